@@ -1,0 +1,55 @@
+// "skor.dat": the ten records of the top-ten table as a Windows-1254 text file, one `"name",score` per line.
+#pragma once
+
+#include "score_table.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <vector>
+
+namespace scores {
+
+// The score file is Windows-1254 whatever the system's locale. Every byte decodes to one character (the five
+// bytes the code page leaves undefined decode to the C1 control of the same value), so decoding and encoding
+// again gives back the same bytes.
+QString decodeWindows1254(QByteArrayView bytes);
+// Characters the code page cannot represent become '?'; a surrogate pair counts as one character.
+QByteArray encodeWindows1254(QStringView text);
+
+// One record of the file.
+struct Record {
+  QString name;
+  int16_t score;
+};
+
+// Parses the bytes of a score file into at most ten records, as skorlariOku reads them:
+// - fields are separated by a comma or a line end (CR LF, a lone CR or a lone LF); two fields make a record,
+//   the name then the score; the line end that closes a record is consumed with it;
+// - spaces in front of a field are skipped; a field that begins with a double quote is the text up to the next
+//   double quote (or the end of the file), anything between that quote and the next separator is dropped;
+//   any other field runs to the next comma or line end, without its trailing spaces;
+// - the score is an optional minus sign followed by decimal digits, clamped to -32768..32767; an empty or
+//   malformed score reads as 0, and so does a record cut short by the end of the file;
+// - the end-of-file test comes after each record, so a file of at least one byte yields at least one record;
+//   a 0-byte file yields none; records after the tenth are ignored.
+std::vector<Record> parseScoreFile(QByteArrayView bytes);
+
+// Refills the table from the file at `path`: record k goes to rank k; ranks past the last record keep what they
+// held. A missing, empty or unreadable file (a folder in its place, say) reads as zero records.
+void skorlariOku(SkorTablosu& table, const QString& path);
+
+// The ten records as the program writes them: `"name",score` CR LF for each rank in order, nothing after the
+// score's comma for an empty cell, nothing after the tenth line end. Names go through sanitizeName first so
+// that whatever is in the table reads back as one record.
+QByteArray formatScoreFile(const SkorTablosu& table);
+
+// Rewrites the file atomically: the new contents go to a new file in the same folder, are flushed to disk and
+// renamed over the old file, so at any instant the path holds either the old or the new file in full. On failure
+// the old file stays as it was, `error` (if given) gets the reason in Turkish, and the result is false.
+bool writeScoreFile(const SkorTablosu& table, const QString& path, QString* error = nullptr);
+
+}  // namespace scores

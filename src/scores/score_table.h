@@ -1,0 +1,36 @@
+// The program-wide top-ten table SkorTablosu and the small rules that go with its cells.
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace scores {
+
+// Ranks 1..10; index 0 is never used so that the rank is the index.
+inline constexpr int kIlkSira = 1;
+inline constexpr int kSonSira = 10;
+
+// The top-ten table: a name column and a score column of variant cells. A cell is empty until the first read
+// or insertion that reaches its rank; the table is never cleared during a run.
+struct SkorTablosu {
+  std::array<QString, 11> ad;                   // name column
+  std::array<std::optional<int16_t>, 11> skor;  // score column; nullopt = empty cell
+};
+
+// An empty score cell counts as 0 when it is compared with a number.
+inline int16_t scoreOrZero(const std::optional<int16_t>& cell) { return cell.value_or(0); }
+
+// A score cell as it is shown: plain decimal with a minus sign when negative, the empty text for an empty cell.
+inline QString scoreText(const std::optional<int16_t>& cell) {
+  return cell ? QString::number(*cell) : QString();
+}
+
+// What a typed name becomes before it is stored: each double quote becomes an apostrophe (a quote would end the
+// name early when the file is read back), each CR or LF a space (a line end would split the record). Nothing is
+// trimmed; a name made of spaces stays as it is.
+QString sanitizeName(const QString& typed);
+
+}  // namespace scores
