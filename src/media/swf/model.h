@@ -1,0 +1,159 @@
+// The parsed contents of an SWF movie: plain data, no drawing.
+//
+// The reader (reader.h) fills these structures; the player (swf.h) turns them into
+// painter paths once per movie and draws them. Coordinates are in twips (1/20 pixel),
+// y grows downwards, as in the file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace swf {
+
+struct Rgba {
+  uint8_t r = 0, g = 0, b = 0, a = 255;
+  bool operator==(const Rgba&) const = default;
+};
+
+// x' = sx*x + r1*y + tx,  y' = r0*x + sy*y + ty  (translation in twips).
+struct Matrix {
+  double sx = 1, r0 = 0, r1 = 0, sy = 1, tx = 0, ty = 0;
+  bool operator==(const Matrix&) const = default;
+};
+
+// c' = clamp(c * mult / 256 + add), per channel in the order r, g, b, a.
+struct ColorTransform {
+  int mult[4] = {256, 256, 256, 256};
+  int add[4] = {0, 0, 0, 0};
+  bool isIdentity() const;
+  Rgba apply(Rgba c) const;
+  // This transform applied first, then `outer` (a child inside its parent).
+  ColorTransform then(const ColorTransform& outer) const;
+  bool operator==(const ColorTransform&) const = default;
+};
+
+struct Rect {
+  int32_t xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  int32_t width() const { return xmax - xmin; }
+  int32_t height() const { return ymax - ymin; }
+};
+
+struct GradientStop {
+  uint8_t ratio = 0;
+  Rgba color;
+};
+
+enum class FillKind : uint8_t { Solid, Linear, Radial, FocalRadial, Bitmap };
+enum class Spread : uint8_t { Pad, Reflect, Repeat };
+
+struct FillStyle {
+  FillKind kind = FillKind::Solid;
+  Rgba color;                        // solid fills
+  Matrix matrix;                     // gradient square (-16384..16384) to shape space
+  std::vector<GradientStop> stops;   // gradients
+  Spread spread = Spread::Pad;
+  double focal = 0;                  // focal radial: -1..1 along the x axis
+  uint16_t bitmapId = 0;             // bitmaps are not drawn; kept for completeness
+};
+
+enum class Cap : uint8_t { Round, None, Square };
+enum class Join : uint8_t { Round, Bevel, Miter };
+
+struct LineStyle {
+  uint16_t width = 0;  // twips
+  Rgba color;
+  Cap startCap = Cap::Round, endCap = Cap::Round;
+  Join join = Join::Round;
+  double miterLimit = 3;
+  bool noClose = false;
+  bool nonScaling = false;         // both NoHScale and NoVScale set
+  std::optional<FillStyle> fill;   // LINESTYLE2 with HasFill
+};
+
+// One edge of a shape, with the styles in force when it was drawn. Style indices are
+// 1-based into its group's arrays; 0 means none. A straight edge has its control point
+// at its start.
+struct Edge {
+  int32_t x0 = 0, y0 = 0, cx = 0, cy = 0, x1 = 0, y1 = 0;
+  bool curved = false;
+  uint16_t fill0 = 0, fill1 = 0, line = 0;
+};
+
+// Styles declared together, and the edges that use them. A later group is drawn above
+// the earlier ones.
+struct StyleGroup {
+  std::vector<FillStyle> fills;
+  std::vector<LineStyle> lines;
+  std::vector<Edge> edges;
+};
+
+struct Shape {
+  uint16_t id = 0;
+  int version = 1;  // 1..4 for DefineShape..DefineShape4
+  Rect bounds;
+  bool windingRule = false;  // non-zero instead of even-odd filling
+  std::vector<StyleGroup> groups;
+};
+
+struct PlaceCommand {
+  uint16_t depth = 0;
+  bool move = false;
+  std::optional<uint16_t> character;
+  std::optional<Matrix> matrix;
+  std::optional<ColorTransform> cxform;
+  std::optional<uint16_t> ratio;
+  std::optional<uint16_t> clipDepth;
+};
+
+struct RemoveCommand {
+  uint16_t depth = 0;
+};
+
+using Command = std::variant<PlaceCommand, RemoveCommand>;
+
+struct Frame {
+  std::vector<Command> commands;  // applied in order when the frame is entered
+};
+
+struct Timeline {
+  std::vector<Frame> frames;  // never empty once read
+};
+
+struct Sprite {
+  uint16_t id = 0;
+  Timeline timeline;
+};
+
+enum class CharacterKind : uint8_t { Shape, Sprite };
+
+struct CharacterRef {
+  CharacterKind kind;
+  uint32_t index;  // into Movie::shapes or Movie::sprites
+};
+
+class RenderCache;  // painter paths and brushes, built by the player once per movie
+
+struct Movie {
+  int version = 0;
+  bool compressed = false;
+  Rect frameSize;             // twips
+  double frameRate = 0;       // as stored (may be 0)
+  uint16_t headerFrameCount = 0;
+  Rgba background{255, 255, 255, 255};
+  std::vector<Shape> shapes;
+  std::vector<Sprite> sprites;
+  std::unordered_map<uint16_t, CharacterRef> dictionary;
+  Timeline timeline;
+  std::shared_ptr<const RenderCache> renderCache;  // set by parseMovie()
+
+  const CharacterRef* find(uint16_t id) const {
+    auto it = dictionary.find(id);
+    return it == dictionary.end() ? nullptr : &it->second;
+  }
+};
+
+}  // namespace swf

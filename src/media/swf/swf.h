@@ -1,0 +1,51 @@
+// The animation player: reads SWF movies and draws their frames with QPainter.
+//
+//   auto movie = swf::loadMovieFile(path);   // cached, nullptr if unreadable
+//   swf::Player player(movie);
+//   every 1000 / player.frameRate() ms: player.advance(); repaint -> player.paint(painter, rect);
+#pragma once
+
+#include <QByteArrayView>
+#include <QRectF>
+#include <QString>
+#include <memory>
+
+#include "model.h"
+
+class QPainter;
+
+namespace swf {
+
+// Parses once per file and caches by absolute path, size and modification time, so a
+// changed file is read again. nullptr when the file is missing or not a readable movie.
+std::shared_ptr<const Movie> loadMovieFile(const QString& path);
+// Parses bytes and prepares the painter paths of every shape; nullptr (and *error set) on failure.
+std::shared_ptr<const Movie> parseMovie(QByteArrayView bytes, QString* error = nullptr);
+// Forgets every movie loadMovieFile() holds.
+void clearMovieCache();
+
+// The playing state of one movie: its display list and the sprite instances on it.
+// Each sprite instance has its own playhead and keeps looping on its own.
+class Player {
+ public:
+  explicit Player(std::shared_ptr<const Movie> movie);
+  ~Player();
+  Player(Player&&) noexcept;
+  Player& operator=(Player&&) noexcept;
+
+  const std::shared_ptr<const Movie>& movie() const;
+  double frameRate() const;  // frames per second, 12 when the file gives 0
+  void advance();            // one frame; the main timeline loops at its end
+  void seek(int frame);      // from the start: frame N = N advances
+  int currentFrame() const;  // of the main timeline, 0-based
+  // Draws the current frame fitted into `target` keeping proportions, centred, with the
+  // movie's background colour filling the whole target first.
+  void paint(QPainter& p, const QRectF& target) const;
+  bool animates() const;  // false when every frame looks the same
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+}  // namespace swf
