@@ -1,0 +1,225 @@
+#include "score_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <limits>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace scores {
+
+namespace {
+
+// Bytes 0x80..0x9F of Windows-1254. The undefined ones (0x81, 0x8D..0x90, 0x9D, 0x9E) stand for the C1 control
+// of the same value so that every byte survives a decode and an encode.
+constexpr char16_t kHigh1254[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x008E, 0x008F,  // 88..8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x009E, 0x0178,  // 98..9F
+};
+
+// Above 0x9F the code page is Latin-1 except for the six Turkish letters.
+constexpr struct {
+  unsigned char byte;
+  char16_t ch;
+} kTurkish1254[] = {
+    {0xD0, u'Ğ'}, {0xDD, u'İ'}, {0xDE, u'Ş'}, {0xF0, u'ğ'}, {0xFD, u'ı'}, {0xFE, u'ş'},
+};
+
+char16_t charOf1254(unsigned char b) {
+  if (b < 0x80) return b;
+  if (b < 0xA0) return kHigh1254[b - 0x80];
+  for (const auto& t : kTurkish1254)
+    if (t.byte == b) return t.ch;
+  return b;
+}
+
+// The byte for a character, or -1 when the code page has none.
+int byteOf1254(char32_t c) {
+  if (c < 0x80) return int(c);
+  for (const auto& t : kTurkish1254) {
+    if (c == t.ch) return t.byte;
+    if (c == t.byte) return -1;  // the Latin-1 letter the Turkish one displaced
+  }
+  if (c >= 0xA0 && c <= 0xFF) return int(c);
+  for (int i = 0; i < 32; ++i)
+    if (kHigh1254[i] == c) return 0x80 + i;
+  return -1;
+}
+
+// The reader of the file's fields: a cursor over the raw bytes.
+class FieldReader {
+ public:
+  explicit FieldReader(QByteArrayView bytes) : bytes_(bytes) {}
+
+  bool atEnd() const { return pos_ >= bytes_.size(); }
+
+  // Reads one field and consumes the separator that ends it (a comma or one line end).
+  QByteArrayView readField() {
+    while (!atEnd() && peek() == ' ') ++pos_;
+    if (!atEnd() && peek() == '"') {
+      ++pos_;
+      const qsizetype start = pos_;
+      while (!atEnd() && peek() != '"') ++pos_;
+      const QByteArrayView text = bytes_.sliced(start, pos_ - start);
+      if (!atEnd()) ++pos_;  // the closing quote
+      // Whatever stands between the closing quote and the separator is not part of the field.
+      while (!atEnd() && !isSeparator(peek())) ++pos_;
+      consumeSeparator();
+      return text;
+    }
+    const qsizetype start = pos_;
+    while (!atEnd() && !isSeparator(peek())) ++pos_;
+    qsizetype end = pos_;
+    while (end > start && bytes_[end - 1] == ' ') --end;
+    consumeSeparator();
+    return bytes_.sliced(start, end - start);
+  }
+
+ private:
+  char peek() const { return bytes_[pos_]; }
+  static bool isSeparator(char c) { return c == ',' || c == '\r' || c == '\n'; }
+
+  void consumeSeparator() {
+    if (atEnd()) return;
+    const char c = bytes_[pos_++];
+    if (c == '\r' && !atEnd() && peek() == '\n') ++pos_;  // CR LF is one line end
+  }
+
+  QByteArrayView bytes_;
+  qsizetype pos_ = 0;
+};
+
+// An optional minus sign and decimal digits, without surrounding spaces; anything else is 0.
+int16_t parseScore(QByteArrayView field) {
+  qsizetype b = 0, e = field.size();
+  while (b < e && (field[b] == ' ' || field[b] == '\t')) ++b;
+  while (e > b && (field[e - 1] == ' ' || field[e - 1] == '\t')) --e;
+  const bool negative = b < e && field[b] == '-';
+  if (negative) ++b;
+  if (b == e) return 0;
+  constexpr int kMax = std::numeric_limits<int16_t>::max();
+  constexpr int kMin = std::numeric_limits<int16_t>::min();
+  int magnitude = 0;  // saturates just past the 16-bit range, however many digits follow
+  for (qsizetype i = b; i < e; ++i) {
+    const char c = field[i];
+    if (c < '0' || c > '9') return 0;
+    magnitude = std::min(magnitude * 10 + (c - '0'), kMax + 1);
+  }
+  return int16_t(negative ? std::max(-magnitude, kMin) : std::min(magnitude, kMax));
+}
+
+QString turkishReason(const QString& what, const QString& path, const QString& detail) {
+  QString reason = QStringLiteral("%1: %2").arg(what, QDir::toNativeSeparators(path));
+  if (!detail.isEmpty()) reason += QStringLiteral(" (%1)").arg(detail);
+  return reason;
+}
+
+// After the rename the new directory entry is only durable once the folder itself is flushed.
+void syncFolder(const QString& path) {
+#ifdef Q_OS_UNIX
+  const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+  const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+#else
+  Q_UNUSED(path);
+#endif
+}
+
+}  // namespace
+
+QString decodeWindows1254(QByteArrayView bytes) {
+  QString text(bytes.size(), Qt::Uninitialized);
+  QChar* out = text.data();
+  for (qsizetype i = 0; i < bytes.size(); ++i) out[i] = QChar(charOf1254(static_cast<unsigned char>(bytes[i])));
+  return text;
+}
+
+QByteArray encodeWindows1254(QStringView text) {
+  QByteArray bytes;
+  bytes.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+      ++i;
+    }
+    const int b = byteOf1254(c);
+    bytes.append(b < 0 ? '?' : char(b));
+  }
+  return bytes;
+}
+
+std::vector<Record> parseScoreFile(QByteArrayView bytes) {
+  std::vector<Record> records;
+  if (bytes.isEmpty()) return records;
+  FieldReader reader(bytes);
+  do {
+    Record r;
+    r.name = decodeWindows1254(reader.readField());
+    r.score = parseScore(reader.readField());
+    records.push_back(std::move(r));
+  } while (!reader.atEnd() && records.size() < std::size_t(kSonSira));
+  return records;
+}
+
+void skorlariOku(SkorTablosu& table, const QString& path) {
+  if (!QFileInfo(path).isFile()) return;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const QByteArray bytes = file.readAll();
+  file.close();
+  int sira = kIlkSira;
+  for (Record& r : parseScoreFile(bytes)) {
+    table.ad[sira] = std::move(r.name);
+    table.skor[sira] = r.score;
+    ++sira;
+  }
+}
+
+QByteArray formatScoreFile(const SkorTablosu& table) {
+  QByteArray bytes;
+  for (int sira = kIlkSira; sira <= kSonSira; ++sira) {
+    bytes += '"';
+    bytes += encodeWindows1254(sanitizeName(table.ad[sira]));
+    bytes += "\",";
+    if (table.skor[sira]) bytes += QByteArray::number(*table.skor[sira]);
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+bool writeScoreFile(const SkorTablosu& table, const QString& path, QString* error) {
+  const QByteArray bytes = formatScoreFile(table);
+  QSaveFile file(path);
+  file.setDirectWriteFallback(false);  // never write over the old file in place
+  if (!file.open(QIODevice::WriteOnly)) {
+    if (error) *error = turkishReason(QStringLiteral("Skor dosyası oluşturulamadı"), path, file.errorString());
+    return false;
+  }
+  if (file.write(bytes) != bytes.size()) {
+    if (error) *error = turkishReason(QStringLiteral("Skor dosyası yazılamadı"), path, file.errorString());
+    file.cancelWriting();
+    return false;
+  }
+  // commit() flushes the new file to disk before it renames it over the old one.
+  if (!file.commit()) {
+    if (error) *error = turkishReason(QStringLiteral("Skor dosyası kaydedilemedi"), path, file.errorString());
+    return false;
+  }
+  syncFolder(path);
+  return true;
+}
+
+}  // namespace scores
