@@ -1,0 +1,11 @@
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include "audio_player.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  media::preferGStreamerBackend();
+  QCoreApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}
