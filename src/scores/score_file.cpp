@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-
 #include <algorithm>
 #include <limits>
 
@@ -17,8 +16,8 @@ namespace scores {
 
 namespace {
 
-// Bytes 0x80..0x9F of Windows-1254. The undefined ones (0x81, 0x8D..0x90, 0x9D, 0x9E) stand for the C1 control
-// of the same value so that every byte survives a decode and an encode.
+// Bytes 0x80..0x9F of Windows-1254. The undefined ones (0x81, 0x8D..0x90, 0x9D, 0x9E) stand for the C1
+// control of the same value so that every byte survives a decode and an encode.
 constexpr char16_t kHigh1254[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x008E, 0x008F,  // 88..8F
@@ -117,12 +116,6 @@ int16_t parseScore(QByteArrayView field) {
   return int16_t(negative ? std::max(-magnitude, kMin) : std::min(magnitude, kMax));
 }
 
-QString turkishReason(const QString& what, const QString& path, const QString& detail) {
-  QString reason = QStringLiteral("%1: %2").arg(what, QDir::toNativeSeparators(path));
-  if (!detail.isEmpty()) reason += QStringLiteral(" (%1)").arg(detail);
-  return reason;
-}
-
 // After the rename the new directory entry is only durable once the folder itself is flushed.
 void syncFolder(const QString& path) {
 #ifdef Q_OS_UNIX
@@ -142,7 +135,8 @@ void syncFolder(const QString& path) {
 QString decodeWindows1254(QByteArrayView bytes) {
   QString text(bytes.size(), Qt::Uninitialized);
   QChar* out = text.data();
-  for (qsizetype i = 0; i < bytes.size(); ++i) out[i] = QChar(charOf1254(static_cast<unsigned char>(bytes[i])));
+  for (qsizetype i = 0; i < bytes.size(); ++i)
+    out[i] = QChar(charOf1254(static_cast<unsigned char>(bytes[i])));
   return text;
 }
 
@@ -204,20 +198,21 @@ bool writeScoreFile(const SkorTablosu& table, const QString& path, QString* erro
   const QByteArray bytes = formatScoreFile(table);
   QSaveFile file(path);
   file.setDirectWriteFallback(false);  // never write over the old file in place
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = turkishReason(QStringLiteral("Skor dosyası oluşturulamadı"), path, file.errorString());
+  // The reason names the step, the file and what the system said.
+  const auto fail = [&](const char* step) {
+    if (error)
+      *error = QStringLiteral("%1: %2 (%3)")
+                   .arg(QString::fromUtf8(step), QDir::toNativeSeparators(path), file.errorString());
     return false;
-  }
+  };
+  if (!file.open(QIODevice::WriteOnly)) return fail("Skor dosyası oluşturulamadı");
   if (file.write(bytes) != bytes.size()) {
-    if (error) *error = turkishReason(QStringLiteral("Skor dosyası yazılamadı"), path, file.errorString());
+    fail("Skor dosyası yazılamadı");
     file.cancelWriting();
     return false;
   }
   // commit() flushes the new file to disk before it renames it over the old one.
-  if (!file.commit()) {
-    if (error) *error = turkishReason(QStringLiteral("Skor dosyası kaydedilemedi"), path, file.errorString());
-    return false;
-  }
+  if (!file.commit()) return fail("Skor dosyası kaydedilemedi");
   syncFolder(path);
   return true;
 }

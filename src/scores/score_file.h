@@ -1,15 +1,14 @@
 // "skor.dat": the ten records of the top-ten table as a Windows-1254 text file, one `"name",score` per line.
 #pragma once
 
-#include "score_table.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
-
 #include <cstdint>
 #include <vector>
+
+#include "score_table.h"
 
 namespace scores {
 
@@ -29,7 +28,8 @@ struct Record {
 // Parses the bytes of a score file into at most ten records, as skorlariOku reads them:
 // - fields are separated by a comma or a line end (CR LF, a lone CR or a lone LF); two fields make a record,
 //   the name then the score; the line end that closes a record is consumed with it;
-// - spaces in front of a field are skipped; a field that begins with a double quote is the text up to the next
+// - spaces in front of a field are skipped; a field that begins with a double quote is the text up to the
+// next
 //   double quote (or the end of the file), anything between that quote and the next separator is dropped;
 //   any other field runs to the next comma or line end, without its trailing spaces;
 // - the score is an optional minus sign followed by decimal digits, clamped to -32768..32767; an empty or
@@ -38,8 +38,8 @@ struct Record {
 //   a 0-byte file yields none; records after the tenth are ignored.
 std::vector<Record> parseScoreFile(QByteArrayView bytes);
 
-// Refills the table from the file at `path`: record k goes to rank k; ranks past the last record keep what they
-// held. A missing, empty or unreadable file (a folder in its place, say) reads as zero records.
+// Refills the table from the file at `path`: record k goes to rank k; ranks past the last record keep what
+// they held. A missing, empty or unreadable file (a folder in its place, say) reads as zero records.
 void skorlariOku(SkorTablosu& table, const QString& path);
 
 // The ten records as the program writes them: `"name",score` CR LF for each rank in order, nothing after the
@@ -48,8 +48,9 @@ void skorlariOku(SkorTablosu& table, const QString& path);
 QByteArray formatScoreFile(const SkorTablosu& table);
 
 // Rewrites the file atomically: the new contents go to a new file in the same folder, are flushed to disk and
-// renamed over the old file, so at any instant the path holds either the old or the new file in full. On failure
-// the old file stays as it was, `error` (if given) gets the reason in Turkish, and the result is false.
+// renamed over the old file, so at any instant the path holds either the old or the new file in full. On
+// failure the old file stays as it was, `error` (if given) gets the reason in Turkish, and the result is
+// false.
 bool writeScoreFile(const SkorTablosu& table, const QString& path, QString* error = nullptr);
 
 }  // namespace scores

@@ -1,9 +1,9 @@
 // libFuzzer target: any bytes parse into at most ten records, and those records survive a rewrite.
-#include "score_file.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+#include "score_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace scores;

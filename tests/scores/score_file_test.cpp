@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <string>
 #include <vector>
 
@@ -122,8 +121,8 @@ TEST(ScoreFile, FormatsExactlyAsTheProgramWrites) {
   t.skor[10] = -32768;
   t.ad[1] = QString::fromUtf8("Zoë 中 😀 Ð");
   t.skor[1] = 32767;
-  EXPECT_EQ(formatScoreFile(t), QByteArray("\"Zo\xeb ? ? ?\",32767\r\n") + QByteArray("\"\",\r\n").repeated(8) +
-                                    "\"Say 'Hi'  there\",-32768\r\n");
+  EXPECT_EQ(formatScoreFile(t), QByteArray("\"Zo\xeb ? ? ?\",32767\r\n") +
+                                    QByteArray("\"\",\r\n").repeated(8) + "\"Say 'Hi'  there\",-32768\r\n");
 }
 
 TEST(ScoreFile, ProgramFileReadsBackAsWritten) {
@@ -152,10 +151,11 @@ TEST(ScoreFile, CodePageRoundTripsEveryByte) {
     QByteArray bytes;
   } cases[] = {
       {"Çağrı İpek Şule Ömür", "\xc7\x61\xf0r\xfd \xddpek \xdeule \xd6m\xfcr"},
-      {"€‚ƒ„…†‡ˆ‰Š‹Œ‘’“”•–—˜™š›œŸ", "\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8a\x8b\x8c\x91\x92\x93\x94\x95\x96\x97"
-                                   "\x98\x99\x9a\x9b\x9c\x9f"},
+      {"€‚ƒ„…†‡ˆ‰Š‹Œ‘’“”•–—˜™š›œŸ",
+       "\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8a\x8b\x8c\x91\x92\x93\x94\x95\x96\x97"
+       "\x98\x99\x9a\x9b\x9c\x9f"},
       {"ÐÝÞðýþ", "??????"},  // the Latin-1 letters whose places the Turkish ones took
-      {"Ā中ж😀x", "????x"},    // one '?' per character, a surrogate pair included
+      {"Ā中ж😀x", "????x"},   // one '?' per character, a surrogate pair included
   };
   for (const auto& c : cases) EXPECT_EQ(encodeWindows1254(QString::fromUtf8(c.utf8)), c.bytes) << c.utf8;
   EXPECT_EQ(encodeWindows1254(QString(QChar(0xD800))), "?");  // an unpaired surrogate
@@ -166,10 +166,11 @@ TEST(ScoreTable, SanitizesTypedNames) {
     const char* typed;
     const char* stored;
   } cases[] = {
-      {"Deniz", "Deniz"},       {" ", " "},  {"\"Kral\"", "'Kral'"}, {"a\r\nb", "a  b"},
-      {"a\rb\nc", "a b c"},     {"", ""},    {"İpek, \"2\"", "İpek, '2'"},
+      {"Deniz", "Deniz"},   {" ", " "}, {"\"Kral\"", "'Kral'"},       {"a\r\nb", "a  b"},
+      {"a\rb\nc", "a b c"}, {"", ""},   {"İpek, \"2\"", "İpek, '2'"},
   };
-  for (const auto& c : cases) EXPECT_EQ(sanitizeName(QString::fromUtf8(c.typed)), QString::fromUtf8(c.stored));
+  for (const auto& c : cases)
+    EXPECT_EQ(sanitizeName(QString::fromUtf8(c.typed)), QString::fromUtf8(c.stored));
   EXPECT_EQ(scoreText(std::nullopt), QString());
   EXPECT_EQ(scoreText(int16_t(-7)), QStringLiteral("-7"));
   EXPECT_EQ(scoreOrZero(std::nullopt), 0);

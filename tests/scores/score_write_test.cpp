@@ -1,19 +1,17 @@
 // The rewrite of "skor.dat" when it cannot be done, and when the writer dies in the middle of it.
-#include "score_file.h"
-
 #include <gtest/gtest.h>
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <chrono>
-#include <random>
-
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <random>
+
+#include "score_file.h"
 
 using namespace scores;
 

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ui/program.h"
+
+namespace scores {
+
+// The best ten: rank captions, names and scores, filled once when the screen loads.
+class FrmSkorlar : public ui::Screen {
+ public:
+  explicit FrmSkorlar(ui::Program& program);
+  void Load() override;
+  void Unload_() override;
+};
+
+// skorlariOku of the code module: refills the program's table from "skor.dat" in the program's folder.
+void skorlariOku(ui::Program& program);
+
+// The top-ten entry at the end of a game: `game` is the game screen, which is unloaded after a saved entry.
+void ilkOnKontrol(ui::Program& program, ui::Screen& game);
+
+}  // namespace scores
