@@ -1,6 +1,8 @@
 // The rewrite of "skor.dat" when it cannot be done, and when the writer dies in the middle of it.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,20 +59,42 @@ TEST(ScoreWrite, FailsWithAReasonWhenThePathCannotHoldAFile) {
   EXPECT_TRUE(QDir(folderInPlace).exists(QStringLiteral("icerik")));
 }
 
+// Writes into a folder that cannot be changed and reports, through the exit status, whether the write failed
+// with a reason while the old file stayed whole: 0 yes, 1 no, 77 when the folder could not be made read-only.
+static int writeIntoReadOnlyFolder(const QString& folder, const QString& path, const QByteArray& old) {
+  const QByteArray dir = QFile::encodeName(folder);
+  if (geteuid() != 0) {
+    if (chmod(dir.constData(), 0555) != 0) return 77;
+  } else {
+    // Folder permissions do not stop root; a read-only bind of the folder, in a mount namespace of its own,
+    // does.
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(dir.constData(), dir.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, dir.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      return 77;
+  }
+  QString error;
+  const bool written = writeScoreFile(tableOf("yeni", 20), path, &error);
+  return !written && !error.isEmpty() && readBytes(path) == old ? 0 : 1;
+}
+
 TEST(ScoreWrite, ReadOnlyFolderKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not stop root";
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString path = dir.filePath(QStringLiteral("skor.dat"));
   ASSERT_TRUE(writeScoreFile(tableOf("eski", 10), path));
   const QByteArray old = readBytes(path);
-  const QByteArray folder = QFile::encodeName(dir.path());
-  ASSERT_EQ(chmod(folder.constData(), 0555), 0);
-  QString error;
-  const bool written = writeScoreFile(tableOf("yeni", 20), path, &error);
-  chmod(folder.constData(), 0755);
-  EXPECT_FALSE(written);
-  EXPECT_FALSE(error.isEmpty());
+
+  // In a child, so that neither the permission change nor the mount outlives the check.
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) _exit(writeIntoReadOnlyFolder(dir.path(), path, old));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  chmod(QFile::encodeName(dir.path()).constData(), 0755);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "could not make the folder read-only here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(readBytes(path), old);
 }
 
