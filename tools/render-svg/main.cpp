@@ -1,0 +1,95 @@
+// render-svg: renders one picture source to the JPEGs the game loads.
+//
+//   render-svg [--depfile FILE] INPUT.svg OUT.jpg OUT@2x.jpg
+//
+// The picture is drawn at exactly the width and height its <svg> element
+// states, and again at twice that for HiDPI screens, onto white (JPEG has no
+// transparency). <tv:include> elements are expanded first (see svginclude.h);
+// --depfile writes a Makefile-style list of every file read, for the build.
+
+#include "svginclude.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kJpegQuality = 92;
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "render-svg: %s\n", qPrintable(message));
+    return 1;
+}
+
+bool renderTo(QSvgRenderer &svg, QSize size, const QString &path)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                               QPainter::SmoothPixmapTransform);
+        svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    return image.save(path, "JPEG", kJpegQuality);
+}
+
+QString escapeForDepfile(QString path)
+{
+    return path.replace(QLatin1Char(' '), QLatin1StringView("\\ "));
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    // Fonts need a GUI application, but no screen is ever opened.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    QStringList args = app.arguments().mid(1);
+    QString depfile;
+    if (args.size() >= 2 && args.first() == QLatin1StringView("--depfile")) {
+        depfile = args.at(1);
+        args = args.mid(2);
+    }
+    if (args.size() != 3)
+        return fail(QStringLiteral("usage: render-svg [--depfile FILE] INPUT.svg OUT.jpg OUT@2x.jpg"));
+    const QString &input = args.at(0);
+    const QString &out1 = args.at(1);
+    const QString &out2 = args.at(2);
+
+    const ExpandedSvg expanded = expandSvgIncludes(input);
+    if (!expanded.error.isEmpty())
+        return fail(expanded.error);
+
+    QSvgRenderer svg(expanded.xml);
+    if (!svg.isValid())
+        return fail(QStringLiteral("%1 is not a valid SVG picture").arg(input));
+    const QSize size = svg.defaultSize();
+    if (size.isEmpty())
+        return fail(QStringLiteral("%1 states no width and height").arg(input));
+
+    if (!renderTo(svg, size, out1) || !renderTo(svg, size * 2, out2))
+        return fail(QStringLiteral("cannot write %1 or %2").arg(out1, out2));
+
+    if (!depfile.isEmpty()) {
+        QFile dep(depfile);
+        if (!dep.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return fail(QStringLiteral("cannot write %1").arg(depfile));
+        // Ninja wants a single target per depfile; both JPEGs come from one run.
+        QString text = escapeForDepfile(QFileInfo(out1).absoluteFilePath()) + QLatin1Char(':');
+        for (const QString &d : expanded.dependencies)
+            text += QLatin1StringView(" \\\n  ") + escapeForDepfile(d);
+        text += QLatin1Char('\n');
+        dep.write(text.toUtf8());
+    }
+    return 0;
+}
