@@ -159,3 +159,15 @@ TEST(Mp3Length, FramesOfTheTestClipAndNoneElsewhere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Mp3Length, NarrationClipsLastFifteenToFortySeconds) {
+  for (const char* name : {"dede1", "cocuk1", "dede2", "cocuk2", "kiz"}) {
+    const auto ms = media::mp3LengthMs(QStringLiteral(TARVELO_NARRATION_DIR "/%1.mp3").arg(name));
+    EXPECT_GE(ms, 15000) << name;
+    EXPECT_LE(ms, 40500) << name;  // a frame or two of encoder padding over the 40 s
+  }
+}
+
+}  // namespace
