@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+
+#include "ui/program.h"
+
+namespace app {
+
+// The scenario runner: drives the real screens and their code from a script, without a display. Timers fire only
+// when the script says so, boxes are answered from a queue, audio players only record what they are told.
+class Runner {
+ public:
+  explicit Runner(const QString& folder);
+  ~Runner();
+
+  // Runs a whole script. Returns the exit code: 0 at the end of the script, 2 for a faulty script, 3 for an input
+  // box with no queued answer, 4 for a run-time error of the program. Messages go to `err`.
+  int run(std::istream& in, std::ostream& out, std::ostream& err);
+  // One command line; throws Stop to end the run.
+  void execute(const QString& line, std::ostream& out);
+  QByteArray dump();
+  ui::Program& program() { return *program_; }
+
+  struct Stop {
+    int code;
+    QString message;
+  };
+
+ private:
+  class ScriptRandom;
+  class ScriptDialogs;
+  struct Box {
+    QString kind, title, text;
+    std::optional<QString> answer;
+  };
+  ui::Control& target(const QStringList& words, ui::Screen** screen);
+
+  std::unique_ptr<ScriptRandom> random_;
+  std::unique_ptr<ScriptDialogs> dialogs_;
+  std::unique_ptr<ui::Program> program_;
+  std::vector<Box> boxes_;
+};
+
+}  // namespace app

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "ui/program.h"
+
+namespace game {
+
+// The game screen: pieces of waste fall, the child walks along the path and catches them, each kind scores as
+// its material says, and the game ends when the fifth heart is lost.
+class FrmOyun : public ui::Screen {
+ public:
+  explicit FrmOyun(ui::Program& program);
+
+  void Load() override;
+  void Unload_() override;
+  void KeyDown(int16_t keyCode, int16_t shift) override;
+  void KeyUp(int16_t keyCode, int16_t shift) override;
+  void KeyPress(int16_t& keyAscii) override;
+  void describeVariables(std::vector<std::pair<QString, QString>>& out) const override;
+
+  // Private procedures of the screen, public for the tests that pin their rules.
+  void tmrHareket_Timer();
+  void tmrSec_Timer();
+  void copBirak(uint8_t slot);
+  int16_t rastgeleSayi(int16_t n);
+  void canDegistir(uint8_t deger);
+  void puanla(int16_t slot);  // the scoring of a caught piece
+  void ilkOnKontrol();
+
+  // The game's variables: they live as long as the screen object, across games.
+  int16_t ustSinir = 0;  // start height, and the smallest Top at which a piece falls
+  int16_t altSinir = 0;  // a piece below this line is missed
+  int16_t copSayisi = 0;  // highest slot index
+  int16_t hizMetal = 0, hizCam = 0, hizKagit = 0, hizPlastik = 0, hizAtik = 0, hizCan = 0, hizYavas = 0;
+  std::array<std::optional<int16_t>, 22> copHizi{};  // the speed each slot's piece was released with
+  int16_t kacanSayisi = 0;  // misses not yet paid for with a heart
+  uint8_t hizSayaci = 0;    // clock ticks since the last speed-up
+  uint8_t yon = 0;          // facing at the last arrow key: 0 none yet, 1 left, 2 right
+
+ private:
+  void hizTablosu();  // the six other speeds follow the base speed
+  void addToScore(int delta);
+  ui::Control& imgCop(int16_t i) const { return control("imgCop", i); }
+  ui::Control& imgKalp(int16_t j) const { return control("imgKalp", j); }
+  ui::AnimationPlayer& swfCocuk() const { return get<ui::AnimationPlayer>("swfCocuk"); }
+  uint32_t handleOf(const QString& holder) const;
+
+  bool oyunBitti_ = false;  // the fifth heart is lost: the event that lost it touches nothing more
+};
+
+}  // namespace game

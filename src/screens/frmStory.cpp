@@ -1,0 +1,59 @@
+#include "screens/frmStory.h"
+
+namespace screens {
+
+FrmStory::FrmStory(ui::Program& program) : Screen(program, ui::screenDefinition("frmStory")) {
+  on("picBasla").Click = [this](int16_t) { picBasla_Click(); };
+  on("picDur").Click = [this](int16_t) { picDur_Click(); };
+  on("mmcStory").Done = [this] { mmcStory_Done(); };
+}
+
+void FrmStory::Load() {
+  swfDC().LoadMovie(0, program().path("\\dc.swf"));
+  mmcStory().setDeviceType("MPEGVideo");
+}
+
+void FrmStory::picBasla_Click() {
+  adim = 1;
+  swfDC().LoadMovie(0, program().path("\\dc_d_k.swf"));
+  mmcStory().setCommand("close");
+  mmcStory().setFileName(program().path("\\dede1.mp3"));
+  mmcStory().setCommand("Open");
+  mmcStory().setCommand("play");
+  control("picBasla").setPicture(control("picTekrar").picture());
+}
+
+void FrmStory::mmcStory_Done() {
+  // The clip of step `adim` has ended: the next speaker takes over, with the movie first and then the sound.
+  struct Step {
+    const char* movie;
+    const char* clip;
+  };
+  static const Step next[] = {{nullptr, nullptr},
+                              {"\\dc_c_k.swf", "\\cocuk1.mp3"},
+                              {"\\dc_d_k.swf", "\\dede2.mp3"},
+                              {"\\dc_c_k.swf", "\\cocuk2.mp3"},
+                              {"\\dc.swf", nullptr}};
+  if (adim < 1 || adim > 4) return;
+  const Step& step = next[adim];
+  adim = adim == 4 ? 0 : uint8_t(adim + 1);
+  swfDC().LoadMovie(0, program().path(step.movie));
+  mmcStory().setCommand("Close");
+  if (!step.clip) return;
+  mmcStory().setFileName(program().path(step.clip));
+  mmcStory().setCommand("Open");
+  mmcStory().setCommand("play");
+}
+
+void FrmStory::picDur_Click() {
+  mmcStory().setCommand("pause");
+  control("picDur").setPicture(control("picDevam").picture());
+}
+
+void FrmStory::Unload_() { program().screen("frmMain").Show(); }
+
+void FrmStory::describeVariables(std::vector<std::pair<QString, QString>>& out) const {
+  out.emplace_back("adim", QString::number(adim));
+}
+
+}  // namespace screens

@@ -1,0 +1,35 @@
+#include "screens/frmYonerge.h"
+
+namespace screens {
+
+FrmYonerge::FrmYonerge(ui::Program& program) : Screen(program, ui::screenDefinition("frmYonerge")) {
+  on("picAc").Click = [this](int16_t) { picAc_Click(); };
+  on("picKapa").Click = [this](int16_t) { picKapa_Click(); };
+}
+
+void FrmYonerge::Load() {
+  swfKiz().LoadMovie(0, program().path("\\kizS.swf"));
+  mmcKiz().setDeviceType("MPEGVideo");
+  mmcKiz().setFileName(program().path("\\kiz.mp3"));
+  mmcKiz().setCommand("open");
+}
+
+void FrmYonerge::picAc_Click() {
+  swfKiz().LoadMovie(0, program().path("\\kizK.swf"));
+  mmcKiz().setFileName(program().path("\\kiz.mp3"));
+  mmcKiz().setCommand("open");
+  mmcKiz().setCommand("play");
+  control("picAc").setVisible(false);
+  control("picKapa").setVisible(true);
+}
+
+void FrmYonerge::picKapa_Click() {
+  swfKiz().LoadMovie(0, program().path("\\kizS.swf"));
+  mmcKiz().setCommand("close");
+  control("picKapa").setVisible(false);
+  control("picAc").setVisible(true);
+}
+
+void FrmYonerge::Unload_() { program().screen("frmMain").Show(); }
+
+}  // namespace screens

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ui/program.h"
+
+namespace screens {
+
+// How to play: the girl explains the rules aloud; one button switches the narration on, the other off.
+class FrmYonerge : public ui::Screen {
+ public:
+  explicit FrmYonerge(ui::Program& program);
+  void Load() override;
+  void Unload_() override;
+
+ private:
+  void picAc_Click();
+  void picKapa_Click();
+  ui::AnimationPlayer& swfKiz() const { return get<ui::AnimationPlayer>("swfKiz"); }
+  ui::MultimediaControl& mmcKiz() const { return get<ui::MultimediaControl>("mmcKiz"); }
+};
+
+}  // namespace screens

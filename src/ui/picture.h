@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace ui {
+
+constexpr int kTwipsPerPixel = 15;
+
+// A picture object: the bitmap a control shows, shared by reference between controls. Two controls that show the
+// same object report the same Handle; two objects made from the same picture data never do. The game tells pieces
+// and hearts apart by Handle alone.
+class PictureObject {
+ public:
+  // `source` names the definition entry that created the object ("frmOyun.imgMetal"), `resource` the picture data
+  // ("game/metal", compiled into the program as :/pictures/game/metal.jpg).
+  PictureObject(QString source, QString resource);
+  PictureObject(const PictureObject&) = delete;
+  PictureObject& operator=(const PictureObject&) = delete;
+
+  uint32_t Handle() const { return handle_; }
+  const QString& source() const { return source_; }
+  const QString& resource() const { return resource_; }
+
+  // Natural size in pixels (read from the picture's header once per resource, without decoding it).
+  QSize pixelSize() const;
+  // The decoded bitmap for a screen of the given device-pixel ratio (the 2x rendering on HiDPI screens). Decoded on
+  // first use and shared by every object made from the same data.
+  QImage image(qreal devicePixelRatio) const;
+
+ private:
+  uint32_t handle_;
+  QString source_;
+  QString resource_;
+};
+
+using Picture = std::shared_ptr<PictureObject>;
+
+Picture makePicture(const QString& source, const QString& resource);
+
+}  // namespace ui

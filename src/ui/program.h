@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "scores/score_table.h"
+#include "ui/screen.h"
+
+namespace media {
+class AudioOutput;
+}
+
+namespace ui {
+
+// Uniform random values in [0, 1). The game reseeds at the start of every game (Randomize).
+class Random {
+ public:
+  virtual ~Random() = default;
+  virtual void Randomize() = 0;
+  virtual double Rnd() = 0;
+};
+
+// SplitMix64: the generator of both the program (seeded from the clock) and the scenario runner (seeded by script).
+class SplitMix64 {
+ public:
+  explicit SplitMix64(uint64_t state = 0) : state_(state) {}
+  void seed(uint64_t state) { state_ = state; }
+  double next();
+
+ private:
+  uint64_t state_;
+};
+
+// The two modal boxes of the program.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // A message box with a single OK button and no icon.
+  virtual void message(const QString& title, const QString& text) = 0;
+  // A text-input box; nullopt when it was cancelled or closed.
+  virtual std::optional<QString> input(const QString& title, const QString& prompt) = 0;
+};
+
+// Creates the window of a loaded screen; absent in the scenario runner.
+class ViewFactory {
+ public:
+  virtual ~ViewFactory() = default;
+  virtual std::unique_ptr<ScreenView> create(Screen& screen) = 0;
+  // Outer width of a screen's window in twips, borders included.
+  virtual float screenWidth(const Screen& screen) const = 0;
+};
+
+// One operation given to an audio player, for the scenario runner's record.
+struct AudioOperation {
+  QString control, op, value;
+};
+
+// The running program: its screens, the program-wide data and the platform services the screens use. All of it is
+// used from the one user-interface thread.
+class Program {
+ public:
+  struct Services {
+    QString folder;  // the program's folder: movies, clips and "skor.dat" are found there
+    Random* random = nullptr;
+    Dialogs* dialogs = nullptr;
+    ViewFactory* views = nullptr;  // null: no windows (the scenario runner, tests)
+    std::function<std::unique_ptr<media::AudioOutput>()> audio;  // null: players that only listen
+    std::function<void()> quit;                                  // the last screen is gone
+    bool recordAudio = false;
+  };
+
+  using ScreenFactory = std::function<std::unique_ptr<Screen>(Program&, const QString& name)>;
+  Program(Services services, ScreenFactory factory);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // What the program does when it starts: load and show the main menu.
+  void start();
+  bool started() const { return started_; }
+  bool ended() const { return ended_; }
+
+  // The screen object of that name, created on first use.
+  Screen& screen(const QString& name);
+  template <class T>
+  T& form(const QString& name) { return static_cast<T&>(screen(name)); }
+  Screen* existing(const QString& name) const;
+  // Loaded screens, in the order they were loaded.
+  const std::vector<Screen*>& loadedScreens() const { return loaded_; }
+
+  // Runs one event of the program. When the outermost event returns, controls unloaded during it are freed and,
+  // if no screen is loaded any more, the program ends.
+  void event(const std::function<void()>& handler);
+  bool inEvent() const { return depth_ > 0; }
+
+  // The program's folder joined with a name that begins with a backslash, such as "\kc_sol.swf": the backslash
+  // stands for the separator.
+  QString path(const QString& backslashName) const;
+  const Services& services() const { return services_; }
+  Random& random() { return *services_.random; }
+  Dialogs& dialogs() { return *services_.dialogs; }
+
+  // Program-wide data of the code module mdlMain.
+  int16_t Skor = 0;
+  scores::SkorTablosu SkorTablosu;
+
+  std::vector<AudioOperation> audioLog;
+
+  // Called by the screens.
+  void screenLoaded(Screen& s);
+  void screenUnloaded(Screen& s, std::vector<std::unique_ptr<Control>> controls,
+                      std::unique_ptr<ScreenView> view);
+
+ private:
+  void finishEvent();
+
+  Services services_;
+  ScreenFactory factory_;
+  std::map<QString, std::unique_ptr<Screen>> screens_;
+  std::vector<Screen*> loaded_;
+  std::vector<std::unique_ptr<Control>> graveyard_;
+  std::vector<std::unique_ptr<ScreenView>> viewGraveyard_;
+  int depth_ = 0;
+  bool started_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,190 @@
+#include "ui/screen.h"
+
+#include <algorithm>
+
+#include "ui/program.h"
+#include "ui/view.h"
+
+namespace ui {
+
+Screen::Screen(Program& program, const ScreenDef& def) : program_(program), def_(def) {}
+
+Screen::~Screen() = default;
+
+void Screen::create(const ControlDef& def, Control* frame, std::vector<std::unique_ptr<Control>>& owner) {
+  auto c = makeControl(*this, frame, def);
+  Control* raw = c.get();
+  owner.push_back(std::move(c));
+  if (raw->index()) {
+    elements_[{raw->name(), *raw->index()}] = raw;
+    byName_.insert(raw->name(), nullptr);  // an array: reached only with an index
+  } else {
+    byName_.insert(raw->name(), raw);
+  }
+  if (raw->placed()) {
+    if (frame) {
+      (raw->windowed() ? frame->windowedChildren : frame->windowlessChildren).push_back(raw);
+    } else {
+      (raw->windowed() ? windowed_ : windowless_).push_back(raw);
+    }
+  }
+  if (frame) frame->children.push_back(raw);
+  for (const ControlDef& child : def.children) create(child, raw, owner);
+}
+
+void Screen::Show() {
+  if (!loaded_) {
+    for (const ControlDef& def : def_.controls) create(def, nullptr, stored_);
+    loaded_ = true;
+    program_.screenLoaded(*this);
+    if (program_.services().views) view_ = program_.services().views->create(*this);
+    Load();
+    if (!loaded_) return;  // the Load event unloaded its own screen
+    if (view_) view_->showCentred();
+  } else if (view_) {
+    view_->bringToFront();
+  }
+}
+
+void Screen::Unload() {
+  if (!loaded_) return;
+  Unload_();
+  if (!loaded_) return;
+  loaded_ = false;
+  // The controls are freed only when the event that unloaded them has returned: the code that unloaded its own
+  // screen may still hold references to them, though it no longer touches them.
+  std::vector<std::unique_ptr<Control>> gone = std::move(stored_);
+  stored_.clear();
+  for (auto& [name, elements] : runtime_)
+    for (auto& [index, c] : elements) gone.push_back(std::move(c));
+  runtime_.clear();
+  byName_.clear();
+  elements_.clear();
+  windowed_.clear();
+  windowless_.clear();
+  for (auto& c : gone) {
+    if (c->kind() == Kind::Timer) static_cast<Timer&>(*c).onEnabledChanged = nullptr;
+    if (c->kind() == Kind::AnimationPlayer) static_cast<AnimationPlayer&>(*c).onMovie = nullptr;
+  }
+  program_.screenUnloaded(*this, std::move(gone), std::move(view_));
+}
+
+float Screen::Width() const {
+  if (program_.services().views && view_) return program_.services().views->screenWidth(*this);
+  return 9690.0f;  // 9600 of client area and the two 45-twip borders the definitions assume
+}
+
+Control* Screen::find(const QString& name, std::optional<int16_t> index) const {
+  if (index) {
+    auto it = elements_.find({name, *index});
+    return it == elements_.end() ? nullptr : it->second;
+  }
+  return byName_.value(name, nullptr);
+}
+
+bool Screen::isArray(const QString& name) const {
+  return byName_.contains(name) && byName_.value(name) == nullptr;
+}
+
+Control& Screen::control(const QString& name) const {
+  if (Control* c = find(name, std::nullopt)) return *c;
+  throw RuntimeError(QStringLiteral("%1: no control %2").arg(def_.name, name).toStdString());
+}
+
+Control& Screen::control(const QString& name, int16_t index) const {
+  if (Control* c = find(name, index)) return *c;
+  throw RuntimeError(
+      QStringLiteral("%1: control array element %2(%3) does not exist").arg(def_.name, name).arg(index).toStdString());
+}
+
+Control& Screen::loadElement(const QString& name, int16_t index) {
+  if (!isArray(name))
+    throw RuntimeError(QStringLiteral("%1: %2 is not a control array").arg(def_.name, name).toStdString());
+  if (find(name, index))
+    throw RuntimeError(
+        QStringLiteral("%1: control array element %2(%3) already loaded").arg(def_.name, name).arg(index).toStdString());
+  Control* lowest = nullptr;
+  for (const auto& [key, c] : elements_)
+    if (key.first == name && (!lowest || *c->index() < *lowest->index())) lowest = c;
+  auto copy = makeControl(*this, lowest->frame(), lowest->definition());
+  Control* raw = copy.get();
+  raw->index_ = index;
+  raw->visible_ = false;
+  raw->left_ = lowest->left_;
+  raw->top_ = lowest->top_;
+  raw->width_ = lowest->width_;
+  raw->height_ = lowest->height_;
+  raw->picture_ = lowest->picture_;
+  runtime_[name][index] = std::move(copy);
+  elements_[{name, index}] = raw;
+  if (raw->placed()) {
+    auto& layer = layerOf(*raw);
+    layer.push_back(raw);  // behind the others until the code brings it to the front
+  }
+  if (raw->frame()) raw->frame()->children.push_back(raw);
+  return *raw;
+}
+
+std::vector<Control*> Screen::controls() const {
+  std::vector<Control*> out;
+  for (const auto& c : stored_) out.push_back(c.get());
+  for (const auto& [name, elements] : runtime_)
+    for (const auto& [index, c] : elements) out.push_back(c.get());
+  return out;
+}
+
+std::vector<Control*>& Screen::layerOf(Control& c) {
+  if (Control* f = c.frame()) return c.windowed() ? f->windowedChildren : f->windowlessChildren;
+  return c.windowed() ? windowed_ : windowless_;
+}
+
+namespace {
+
+bool contains(const Control& c, double x, double y) {
+  return x >= c.Left() && y >= c.Top() && x < double(c.Left()) + c.Width() && y < double(c.Top()) + c.Height();
+}
+
+Control* hit(const std::vector<Control*>& windowed, const std::vector<Control*>& windowless, double x, double y) {
+  for (const auto* layer : {&windowed, &windowless}) {
+    for (Control* c : *layer) {
+      if (!c->Visible() || !contains(*c, x, y)) continue;
+      if (c->kind() == Kind::Frame) {
+        if (Control* inner = hit(c->windowedChildren, c->windowlessChildren, x - c->Left(), y - c->Top()))
+          return inner;
+      }
+      return c;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Control* Screen::controlAt(double x, double y) const { return hit(windowed_, windowless_, x, y); }
+
+const Handlers* Screen::handlersOf(const Control& c) const {
+  auto it = handlers_.find(c.name());
+  return it == handlers_.end() ? nullptr : &*it;
+}
+
+void Screen::raiseClick(Control& c) {
+  if (auto* h = handlersOf(c); h && h->Click) h->Click(c.index().value_or(-1));
+}
+
+void Screen::raiseMouseMove(Control& c) {
+  if (auto* h = handlersOf(c); h && h->MouseMove) h->MouseMove(c.index().value_or(-1));
+}
+
+void Screen::raiseTimer(Control& c) {
+  if (auto* h = handlersOf(c); h && h->Timer) h->Timer();
+}
+
+void Screen::raiseDone(Control& c) {
+  if (auto* h = handlersOf(c); h && h->Done) h->Done();
+}
+
+void Screen::controlChanged(const Control& c, const QRectF& before, bool geometryOnly) {
+  if (view_) view_->controlChanged(c, before, geometryOnly);
+}
+
+}  // namespace ui

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "ui/control.h"
+#include "ui/definition.h"
+
+namespace ui {
+
+class Program;
+class ScreenView;
+
+// The handlers a screen's code attaches to one control (or to every element of a control array).
+struct Handlers {
+  std::function<void(int16_t index)> Click;
+  std::function<void(int16_t index)> MouseMove;
+  std::function<void()> Timer;
+  std::function<void()> Done;
+};
+
+// A screen object. It is created the first time it is shown and lives for the rest of the run; each load re-creates
+// its window and controls from the definition, while the variables of the screen's code (members of the subclass)
+// keep their values across an unload.
+class Screen {
+ public:
+  Screen(Program& program, const ScreenDef& def);
+  virtual ~Screen();
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  const QString& name() const { return def_.name; }
+  const ScreenDef& definition() const { return def_; }
+  Program& program() const { return program_; }
+  bool loaded() const { return loaded_; }
+
+  // Shows the screen, not modal, loading it first if it is not loaded; a shown screen comes to the front.
+  void Show();
+  // Runs the Unload event, then destroys the window and every control.
+  void Unload();
+  // Outer width of the window, borders included, in twips.
+  float Width() const;
+
+  // Events, as the platform raises them. Subclasses override the ones they handle.
+  virtual void Load() {}
+  virtual void Unload_() {}
+  virtual void KeyDown(int16_t /*keyCode*/, int16_t /*shift*/) {}
+  virtual void KeyUp(int16_t /*keyCode*/, int16_t /*shift*/) {}
+  virtual void KeyPress(int16_t& /*keyAscii*/) {}
+  virtual void MouseMove() {}
+  // The screen's variables, by name, for the scenario runner's dumps.
+  virtual void describeVariables(std::vector<std::pair<QString, QString>>& /*out*/) const {}
+
+  // Control lookup: a missing control or array element is a run-time error.
+  Control& control(const QString& name) const;
+  Control& control(const QString& name, int16_t index) const;
+  template <class T>
+  T& get(const QString& name) const { return static_cast<T&>(control(name)); }
+  Control* find(const QString& name, std::optional<int16_t> index) const;
+  bool isArray(const QString& name) const;
+  // Creates element `index` of a control array: a hidden copy of its element of lowest index.
+  Control& loadElement(const QString& name, int16_t index);
+
+  // Every control: stored order, a frame's contents right after the frame, run-time elements last by index.
+  std::vector<Control*> controls() const;
+  // The windowed and windowless layers of the screen itself (front to back).
+  const std::vector<Control*>& windowedLayer() const { return windowed_; }
+  const std::vector<Control*>& windowlessLayer() const { return windowless_; }
+  std::vector<Control*>& layerOf(Control& c);
+  // The front-most visible control under a point of the client area (twips), windowless included; null over the
+  // bare surface.
+  Control* controlAt(double x, double y) const;
+
+  Handlers& on(const QString& controlName) { return handlers_[controlName]; }
+  const Handlers* handlersOf(const Control& c) const;
+  // Raising events on controls (the platform or the scenario runner).
+  void raiseClick(Control& c);
+  void raiseMouseMove(Control& c);
+  void raiseTimer(Control& c);
+  void raiseDone(Control& c);
+
+  // Painting: a control changed its look or place; `before` is where it was (twips, container coordinates).
+  void controlChanged(const Control& c, const QRectF& before, bool geometryOnly);
+  ScreenView* view() const { return view_.get(); }
+
+ private:
+  friend class Control;
+  void create(const ControlDef& def, Control* frame, std::vector<std::unique_ptr<Control>>& owner);
+
+  Program& program_;
+  const ScreenDef& def_;
+  bool loaded_ = false;
+  std::vector<std::unique_ptr<Control>> stored_;   // stored order (frame contents follow their frame)
+  std::map<int16_t, std::unique_ptr<Control>>* runtimeOf(const QString& name);
+  std::map<QString, std::map<int16_t, std::unique_ptr<Control>>> runtime_;
+  QHash<QString, Control*> byName_;
+  std::map<std::pair<QString, int16_t>, Control*> elements_;
+  std::vector<Control*> windowed_, windowless_;
+  QHash<QString, Handlers> handlers_;
+  std::unique_ptr<ScreenView> view_;
+};
+
+}  // namespace ui
