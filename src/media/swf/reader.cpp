@@ -61,7 +61,12 @@ class BitReader {
   size_t remaining() const { return pos_ < size_ ? size_ - pos_ : 0; }
   const uint8_t* current() const { return data_ + pos_; }
 
-  void align() { bit_ = 0; }
+  void align() {
+    if (bit_ != 0) {
+      bit_ = 0;
+      ++pos_;
+    }
+  }
 
   uint8_t u8() {
     align();
