@@ -1,10 +1,11 @@
+#include "audio_player.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QStringList>
 #include <memory>
 
-#include "audio_player.h"
 #include "mp3_length.h"
 #include "wait_for.h"
 
@@ -53,7 +54,8 @@ TEST_F(AudioPlayerTest, CommandWordsIgnoreLetterCaseAndUnknownWords) {
   command("");
   player->setFileName("/clips/kiz.mp3");
   command("open");
-  EXPECT_EQ(log, QStringList({"open /clips/dede1.mp3", "play", "pause", "play", "close", "open /clips/kiz.mp3"}));
+  EXPECT_EQ(log,
+            QStringList({"open /clips/dede1.mp3", "play", "pause", "play", "close", "open /clips/kiz.mp3"}));
 }
 
 TEST_F(AudioPlayerTest, CommandsThatDoNotApplyDoNothing) {

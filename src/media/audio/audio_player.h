@@ -12,11 +12,12 @@ namespace media {
 class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
-  virtual void open(const QString& path) = 0;  // prepare the clip; a missing/unreadable file is silently nothing
-  virtual void play() = 0;                      // from the current position; returns at once
+  // Prepares the clip; a missing or unreadable file is silently nothing.
+  virtual void open(const QString& path) = 0;
+  virtual void play() = 0;  // from the current position; returns at once
   virtual void pause() = 0;
-  virtual void close() = 0;                     // stop and forget the clip
-  std::function<void()> onEnd;                  // raised on the UI thread when a playing clip reaches its end
+  virtual void close() = 0;     // stop and forget the clip
+  std::function<void()> onEnd;  // raised on the UI thread when a playing clip reaches its end
 };
 
 // QMediaPlayer + QAudioOutput. Where there is no sound device the clip still "plays" for its length on a
@@ -27,7 +28,8 @@ std::unique_ptr<AudioOutput> makeSystemAudioOutput();
 // QApplication is created.
 void preferGStreamerBackend();
 
-// The program's multimedia control (mmcStory, mmcKiz): DeviceType / FileName / Command words and the Done event.
+// The program's multimedia control (mmcStory, mmcKiz): DeviceType / FileName / Command words and the Done
+// event.
 class AudioPlayer {
  public:
   explicit AudioPlayer(std::unique_ptr<AudioOutput> out);
@@ -48,7 +50,8 @@ class AudioPlayer {
   QString deviceType_;
   QString fileName_;
   State state_ = State::Closed;
-  // Bumped by every open and close: a Done queued for one clip is dropped once another clip has taken its place.
+  // Bumped by every open and close: a Done queued for one clip is dropped once another clip has taken its
+  // place.
   std::uint32_t generation_ = 0;
   // Parent of the queued Done deliveries, so none of them outlives the player.
   std::unique_ptr<QObject> context_;

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <array>
+#include <cmath>
 
 namespace media {
 namespace {
@@ -24,7 +25,7 @@ constexpr std::array<int, 3> kRatesMpeg1{44100, 48000, 32000};
 
 bool readHeader(const unsigned char* p, FrameHeader& h) {
   if (p[0] != 0xFF || (p[1] & 0xE0) != 0xE0) return false;
-  const int version = (p[1] >> 3) & 3;  // 0: MPEG-2.5, 1: reserved, 2: MPEG-2, 3: MPEG-1
+  const int version = (p[1] >> 3) & 3;    // 0: MPEG-2.5, 1: reserved, 2: MPEG-2, 3: MPEG-1
   const int layerBits = (p[1] >> 1) & 3;  // 1: III, 2: II, 3: I
   const int bitrateIndex = p[2] >> 4;
   const int rateIndex = (p[2] >> 2) & 3;
@@ -86,7 +87,7 @@ std::int64_t mp3LengthMs(const QByteArray& data) {
     pos += h.bytes;
   }
   if (frames == 0) return -1;
-  return std::int64_t(seconds * 1000.0 + 0.5);
+  return std::llround(seconds * 1000.0);
 }
 
 std::int64_t mp3LengthMs(const QString& path) {

@@ -27,13 +27,15 @@ QString backendName() {
 // GStreamer plays on a silent clock-driven sink when there is no sound device and still reaches the end of
 // the clip; other backends cannot be trusted to (the FFmpeg one of Qt 6.4 crashes), so there the clip is
 // timed by the clock alone.
-bool needsSilentSink() { return QMediaDevices::audioOutputs().isEmpty() && backendName() != "gstreamer"; }
+bool needsSilentSink() {
+  return QMediaDevices::audioOutputs().isEmpty() && backendName() != "gstreamer";
+}
 
 class SystemAudioOutput final : public AudioOutput {
  public:
   SystemAudioOutput() : silentOnly_(needsSilentSink()) {
     silentTimer_.setSingleShot(true);
-    QObject::connect(&silentTimer_, &QTimer::timeout, [this] { silentEnded(); });
+    QObject::connect(&silentTimer_, &QTimer::timeout, &silentTimer_, [this] { silentEnded(); });
   }
 
   ~SystemAudioOutput() override { close(); }
@@ -83,24 +85,33 @@ class SystemAudioOutput final : public AudioOutput {
       // Cut off at once: no status change of this clip may reach us after it is gone.
       player_->disconnect();
       player_->stop();
-      delete player_;
+      // Closed from within the end of its own clip: the player is still inside its signal.
+      if (inPlayerSignal_) {
+        player_->deleteLater();
+      } else {
+        delete player_;
+      }
       player_ = nullptr;
     }
   }
 
  private:
   void createPlayer(const QString& path) {
-    // One player per opened clip, so that nothing still queued for the previous clip can be taken for this one.
+    // One player per opened clip, so that nothing still queued for the previous clip can be taken for this
+    // one.
     player_ = new QMediaPlayer;
     auto* sink = new QAudioOutput(player_);
     player_->setAudioOutput(sink);
-    QObject::connect(player_, &QMediaPlayer::mediaStatusChanged, player_, [this](QMediaPlayer::MediaStatus s) {
-      if (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) loaded_ = true;
-      if (s == QMediaPlayer::EndOfMedia && playing_) {
-        playing_ = false;
-        if (onEnd) onEnd();
-      }
-    });
+    QObject::connect(player_, &QMediaPlayer::mediaStatusChanged, player_,
+                     [this](QMediaPlayer::MediaStatus s) {
+                       if (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) loaded_ = true;
+                       if (s == QMediaPlayer::EndOfMedia && playing_) {
+                         playing_ = false;
+                         inPlayerSignal_ = true;
+                         if (onEnd) onEnd();
+                         inPlayerSignal_ = false;
+                       }
+                     });
     QObject::connect(player_, &QMediaPlayer::errorOccurred, player_,
                      [this](QMediaPlayer::Error, const QString&) { playerFailed(); });
     loaded_ = false;
@@ -140,6 +151,7 @@ class SystemAudioOutput final : public AudioOutput {
   QMediaPlayer* player_ = nullptr;
   bool loaded_ = false;
   bool playing_ = false;
+  bool inPlayerSignal_ = false;
   // The silent sink: the clip's length from its frames, run down by a timer that a pause stops.
   bool silent_ = false;
   std::int64_t lengthMs_ = -1;
@@ -150,7 +162,9 @@ class SystemAudioOutput final : public AudioOutput {
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> makeSystemAudioOutput() { return std::make_unique<SystemAudioOutput>(); }
+std::unique_ptr<AudioOutput> makeSystemAudioOutput() {
+  return std::make_unique<SystemAudioOutput>();
+}
 
 void preferGStreamerBackend() {
   if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
