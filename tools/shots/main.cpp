@@ -1,0 +1,88 @@
+// tarvelo-shots OUTDIR: renders every screen of the game, as loaded and in a few typical states, to PNG files.
+// Runs without a display (offscreen platform); movies and clips are read from the folder of the executable.
+
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <cstdio>
+
+#include "screens/screens.h"
+#include "ui/fonts.h"
+#include "ui/view.h"
+
+namespace {
+
+class FixedRandom : public ui::Random {
+ public:
+  void Randomize() override {}
+  double Rnd() override { return gen_.next(); }
+
+ private:
+  ui::SplitMix64 gen_{7};
+};
+
+class QuietDialogs : public ui::Dialogs {
+ public:
+  void message(const QString&, const QString&) override {}
+  std::optional<QString> input(const QString&, const QString&) override { return QStringLiteral("Deniz"); }
+};
+
+bool save(ui::Screen& s, const QDir& out, const QString& file) {
+  QCoreApplication::processEvents();
+  const QPixmap shot = s.view()->grab();
+  const bool ok = shot.save(out.filePath(file));
+  std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(out.filePath(file)));
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: tarvelo-shots OUTDIR\n");
+    return 2;
+  }
+  QDir out(QString::fromLocal8Bit(argv[1]));
+  out.mkpath(".");
+  ui::installFonts();
+  FixedRandom random;
+  QuietDialogs dialogs;
+  ui::WidgetViews views;
+  ui::Program::Services services;
+  services.folder = QCoreApplication::applicationDirPath();
+  services.random = &random;
+  services.dialogs = &dialogs;
+  services.views = &views;
+  ui::Program program(services, screens::makeScreen);
+  bool ok = true;
+  auto shoot = [&](const QString& screen, const QString& file, const std::function<void(ui::Screen&)>& act) {
+    program.event([&] {
+      ui::Screen& s = program.screen(screen);
+      s.Show();
+      if (act) act(s);
+    });
+    ok = save(program.screen(screen), out, file) && ok;
+    program.event([&] { program.screen(screen).Unload(); });
+  };
+
+  for (const QString& name : ui::screenNames()) shoot(name, name + ".png", nullptr);
+
+  shoot("frmMain", "frmMain-highlight.png", [](ui::Screen& s) { s.raiseMouseMove(s.control("imgButton", 4)); });
+  shoot("frmOyun", "frmOyun-playing.png", [&](ui::Screen& s) {
+    // Some pieces in the air, a lost heart and a few points.
+    for (int i = 0; i < 60; ++i) s.raiseTimer(s.control("tmrSec"));
+    for (int i = 0; i < 300; ++i) s.raiseTimer(s.control("tmrHareket"));
+    int16_t enter = 13;
+    s.KeyPress(enter);
+    program.Skor = 17;
+    static_cast<ui::Label&>(s.control("Label1")).setCaption("17");
+  });
+  shoot("frmStory", "frmStory-playing.png", [](ui::Screen& s) {
+    s.raiseClick(s.control("picBasla"));
+    s.raiseClick(s.control("picDur"));
+  });
+  shoot("frmYonerge", "frmYonerge-on.png", [](ui::Screen& s) { s.raiseClick(s.control("picAc")); });
+  return ok ? 0 : 1;
+}
