@@ -9,14 +9,19 @@
 
 #include "svginclude.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +46,20 @@ bool renderTo(QSvgRenderer &svg, QSize size, const QString &path)
     return image.save(path, "JPEG", kJpegQuality);
 }
 
+// QtSvg quietly falls back to another font when a family is missing, which
+// would change every label's width; a missing font stops the build instead.
+QString missingFont(const QByteArray &svg)
+{
+    static const QRegularExpression family(QStringLiteral("font-family\\s*[=:]\\s*\"?'?([^\";']+)"));
+    auto it = family.globalMatch(QString::fromUtf8(svg));
+    while (it.hasNext()) {
+        const QString name = it.next().captured(1).trimmed();
+        if (!QFontDatabase::hasFamily(name))
+            return name;
+    }
+    return {};
+}
+
 QString escapeForDepfile(QString path)
 {
     return path.replace(QLatin1Char(' '), QLatin1StringView("\\ "));
@@ -50,8 +69,19 @@ QString escapeForDepfile(QString path)
 
 int main(int argc, char *argv[])
 {
-    // Fonts need a GUI application, but no screen is ever opened.
+    // Fonts need a GUI application, but no screen is ever opened. Build
+    // machines often have no session runtime folder; a private one keeps Qt
+    // from warning about it on every picture.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray runtime = QDir::tempPath().toLocal8Bit() + "/render-svg-runtime-" +
+                                   QByteArray::number(static_cast<qulonglong>(getuid()));
+        if (QDir().mkpath(QString::fromLocal8Bit(runtime))) {
+            QFile::setPermissions(QString::fromLocal8Bit(runtime),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            qputenv("XDG_RUNTIME_DIR", runtime);
+        }
+    }
     QGuiApplication app(argc, argv);
 
     QStringList args = app.arguments().mid(1);
@@ -69,6 +99,9 @@ int main(int argc, char *argv[])
     const ExpandedSvg expanded = expandSvgIncludes(input);
     if (!expanded.error.isEmpty())
         return fail(expanded.error);
+
+    if (const QString font = missingFont(expanded.xml); !font.isEmpty())
+        return fail(QStringLiteral("%1 needs the font \"%2\", which is not installed").arg(input, font));
 
     QSvgRenderer svg(expanded.xml);
     if (!svg.isValid())
