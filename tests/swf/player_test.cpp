@@ -1,0 +1,267 @@
+// The player: what a frame looks like in pixels, how timelines and sprites move on, and
+// the movie cache.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "bytes.h"
+#include "swf.h"
+
+using namespace swftest;
+
+namespace {
+
+std::shared_ptr<const swf::Movie> parse(const QByteArray& bytes) {
+  QString error;
+  auto m = swf::parseMovie(bytes, &error);
+  EXPECT_NE(m, nullptr) << error.toStdString();
+  return m;
+}
+
+QImage paint(const swf::Player& player, int w, int h) {
+  QImage img(w, h, QImage::Format_ARGB32);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  player.paint(p, QRectF(0, 0, w, h));
+  return img;
+}
+
+bool near(QRgb c, int r, int g, int b, int tolerance = 3) {
+  return std::abs(qRed(c) - r) <= tolerance && std::abs(qGreen(c) - g) <= tolerance &&
+         std::abs(qBlue(c) - b) <= tolerance;
+}
+
+// Column (in pixels) of the first red pixel on row y, or -1.
+int firstRed(const QImage& img, int y) {
+  for (int x = 0; x < img.width(); ++x)
+    if (near(img.pixel(x, y), 255, 0, 0, 10)) return x;
+  return -1;
+}
+
+}  // namespace
+
+TEST(SwfPlayer, SquareCoversItsPixels) {
+  // 20 x 20 px movie, red square from 5 to 15 px on white.
+  auto m = parse(movie(background(255, 255, 255) + squareShape(1, 100, 100, 200, 255, 0, 0) + place(1, 1) +
+                       showFrame() + end(), 400, 400));
+  swf::Player player(m);
+  const QImage img = paint(player, 20, 20);
+  const struct {
+    int x, y;
+    bool red;
+  } probes[] = {{5, 5, true}, {14, 14, true}, {10, 10, true}, {4, 10, false}, {15, 10, false},
+                {10, 4, false}, {10, 15, false}, {0, 0, false}, {19, 19, false}};
+  for (const auto& pr : probes) {
+    SCOPED_TRACE(testing::Message() << pr.x << "," << pr.y);
+    if (pr.red)
+      EXPECT_TRUE(near(img.pixel(pr.x, pr.y), 255, 0, 0));
+    else
+      EXPECT_TRUE(near(img.pixel(pr.x, pr.y), 255, 255, 255));
+  }
+}
+
+TEST(SwfPlayer, LinearGradientEnds) {
+  // One shape covering the movie, black at the left edge to white at the right.
+  Bits s;
+  s.u16(1).rect(16, 0, 2000, 0, 200);
+  s.u8(1).u8(0x10);
+  // gradient square (32768 wide) scaled to 2000 twips, centred at x = 1000
+  s.ub(1, 1).ub(18, 5).sb(static_cast<int32_t>(2000.0 / 32768 * 65536), 18).sb(static_cast<int32_t>(2000.0 / 32768 * 65536), 18);
+  s.ub(0, 1).ub(16, 5).sb(1000, 16).sb(100, 16);
+  s.align().ub(0, 2).ub(0, 2).ub(2, 4).u8(0).rgba(0, 0, 0, 255).u8(255).rgba(255, 255, 255, 255);
+  s.u8(0).ub(1, 4).ub(0, 4);
+  s.ub(0, 1).ub(0x05, 5).ub(2, 5).sb(0, 2).sb(0, 2).ub(1, 1);
+  s.ub(1, 1).ub(1, 1).ub(11, 4).ub(0, 1).ub(0, 1).sb(2000, 13);
+  s.ub(1, 1).ub(1, 1).ub(11, 4).ub(0, 1).ub(1, 1).sb(200, 13);
+  s.ub(1, 1).ub(1, 1).ub(11, 4).ub(0, 1).ub(0, 1).sb(-2000, 13);
+  s.ub(1, 1).ub(1, 1).ub(11, 4).ub(0, 1).ub(1, 1).sb(-200, 13);
+  s.ub(0, 6);
+  auto m = parse(movie(tag(32, s.bytes()) + place(1, 1) + showFrame() + end(), 2000, 200));
+  swf::Player player(m);
+  const QImage img = paint(player, 100, 10);
+  EXPECT_LT(qRed(img.pixel(0, 5)), 10);
+  EXPECT_GT(qRed(img.pixel(99, 5)), 245);
+  EXPECT_NEAR(qRed(img.pixel(50, 5)), 128, 8);
+  EXPECT_LT(qRed(img.pixel(25, 5)), qRed(img.pixel(75, 5)));
+}
+
+TEST(SwfPlayer, SharedEdgeFillsBothSidesWithoutSeam) {
+  // Left half red on fill1, right half blue; the middle edge is drawn once, with blue as
+  // its fill0 and red as its fill1.
+  Bits s;
+  s.u16(1).rect(16, 0, 200, 0, 200);
+  s.u8(2).u8(0x00).rgba(255, 0, 0, 255).u8(0x00).rgba(0, 0, 255, 255).u8(0);
+  s.ub(2, 4).ub(0, 4);
+  auto h = [&](int dx) { s.ub(1, 1).ub(1, 1).ub(8, 4).ub(0, 1).ub(0, 1).sb(dx, 10); };
+  auto v = [&](int dy) { s.ub(1, 1).ub(1, 1).ub(8, 4).ub(0, 1).ub(1, 1).sb(dy, 10); };
+  s.ub(0, 1).ub(0x07, 5).ub(10, 5).sb(0, 10).sb(0, 10).ub(0, 2).ub(1, 2);  // move (0,0), fill0 0, fill1 red
+  h(100);
+  s.ub(0, 1).ub(0x02, 5).ub(2, 2);  // fill0 = blue
+  v(200);
+  s.ub(0, 1).ub(0x02, 5).ub(0, 2);  // fill0 = none
+  h(-100);
+  v(-200);
+  s.ub(0, 1).ub(0x07, 5).ub(10, 5).sb(100, 10).sb(0, 10).ub(0, 2).ub(2, 2);  // move (100,0), fill1 blue
+  h(100);
+  v(200);
+  h(-100);
+  s.ub(0, 6);
+  auto m = parse(movie(background(255, 255, 255) + tag(32, s.bytes()) + place(1, 1) + showFrame() + end(), 200, 200));
+  swf::Player player(m);
+  const QImage img = paint(player, 10, 10);
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 10; ++x) {
+      SCOPED_TRACE(testing::Message() << x << "," << y);
+      if (x < 5)
+        EXPECT_TRUE(near(img.pixel(x, y), 255, 0, 0));
+      else
+        EXPECT_TRUE(near(img.pixel(x, y), 0, 0, 255));
+    }
+  }
+}
+
+TEST(SwfPlayer, SpriteLoopsOnItsOwn) {
+  // A 3-frame sprite steps a 1 px red square right by 5 px a frame; the main timeline has
+  // 2 frames, so the sprite keeps going across the main loop instead of restarting.
+  const QByteArray inner = place(1, 1, 0, 0) + showFrame() + moveTo(1, 100, 0) + showFrame() + moveTo(1, 200, 0) +
+                           showFrame() + end();
+  auto m = parse(movie(background(255, 255, 255) + squareShape(1, 0, 0, 20, 255, 0, 0) + sprite(2, 3, inner) +
+                       place(1, 2) + showFrame() + showFrame() + end(), 400, 20, 12 << 8, 2));
+  swf::Player player(m);
+  EXPECT_TRUE(player.animates());
+  const int expected[] = {0, 5, 10, 0, 5, 10, 0};
+  for (int frame = 0; frame < 7; ++frame) {
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(player.currentFrame(), frame % 2);
+    EXPECT_EQ(firstRed(paint(player, 20, 1), 0), expected[frame]);
+    player.advance();
+  }
+}
+
+TEST(SwfPlayer, SeekMatchesAdvancing) {
+  const QByteArray inner = place(1, 1, 0, 0) + showFrame() + moveTo(1, 60, 0) + showFrame() + moveTo(1, 120, 0) +
+                           showFrame() + moveTo(1, 180, 0) + showFrame() + end();
+  auto m = parse(movie(squareShape(1, 0, 0, 20, 255, 0, 0) + sprite(2, 4, inner) + place(1, 2) + showFrame() +
+                       moveTo(1, 0, 0) + showFrame() + place(2, 1, 380, 0) + showFrame() + end(), 400, 20, 12 << 8, 3));
+  swf::Player stepped(m);
+  for (int n : {0, 1, 2, 3, 5, 11, 12, 13, 100, 1000003}) {
+    SCOPED_TRACE(n);
+    swf::Player sought(m);
+    sought.seek(n);
+    swf::Player ref(m);
+    for (int i = 0; i < (n > 1000 ? n % 12 + 12 : n); ++i) ref.advance();
+    EXPECT_EQ(paint(sought, 20, 1), paint(ref, 20, 1));
+    EXPECT_EQ(sought.currentFrame(), n % 3);
+  }
+}
+
+TEST(SwfPlayer, RemoveAndLoopRebuildTheList) {
+  // Frame 0 shows the square at the left, frame 1 removes it and shows one at the right.
+  auto m = parse(movie(background(255, 255, 255) + squareShape(1, 0, 0, 20, 255, 0, 0) + place(1, 1) + showFrame() +
+                       removeDepth(1) + place(2, 1, 380, 0) + showFrame() + end(), 400, 20, 12 << 8, 2));
+  swf::Player player(m);
+  EXPECT_EQ(firstRed(paint(player, 20, 1), 0), 0);
+  player.advance();
+  EXPECT_EQ(firstRed(paint(player, 20, 1), 0), 19);
+  player.advance();
+  const QImage back = paint(player, 20, 1);
+  EXPECT_EQ(firstRed(back, 0), 0);
+  EXPECT_TRUE(near(back.pixel(19, 0), 255, 255, 255));
+}
+
+TEST(SwfPlayer, AnimatesOnlyWhenSomethingChanges) {
+  const QByteArray shape = squareShape(1, 0, 0, 20, 255, 0, 0);
+  const struct {
+    const char* name;
+    QByteArray tags;
+    bool animates;
+  } cases[] = {
+      {"one frame", shape + place(1, 1) + showFrame() + end(), false},
+      {"frames without changes", shape + place(1, 1) + showFrame() + showFrame() + showFrame() + end(), false},
+      {"a move", shape + place(1, 1) + showFrame() + moveTo(1, 10, 0) + showFrame() + end(), true},
+      {"a still sprite", shape + sprite(2, 2, place(1, 1) + showFrame() + showFrame() + end()) + place(1, 2) +
+                             showFrame() + end(), false},
+      {"a moving sprite", shape + sprite(2, 2, place(1, 1) + showFrame() + moveTo(1, 5, 5) + showFrame() + end()) +
+                              place(1, 2) + showFrame() + end(), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    swf::Player player(parse(movie(c.tags)));
+    EXPECT_EQ(player.animates(), c.animates);
+  }
+}
+
+TEST(SwfPlayer, ShowAllFitsAndCentres) {
+  // A 20 x 10 px green movie shown in 40 x 40: scaled by 2, centred with 10 px above and
+  // below; the background colour fills those bands too.
+  auto m = parse(movie(background(0, 255, 0) + squareShape(1, 0, 0, 200, 255, 0, 0) + place(1, 1) + showFrame() +
+                       end(), 400, 200));
+  swf::Player player(m);
+  const QImage img = paint(player, 40, 40);
+  EXPECT_TRUE(near(img.pixel(0, 0), 0, 255, 0));
+  EXPECT_TRUE(near(img.pixel(39, 39), 0, 255, 0));
+  EXPECT_TRUE(near(img.pixel(1, 11), 255, 0, 0));    // the square: 10 px -> 20 px, from y = 10
+  EXPECT_TRUE(near(img.pixel(19, 29), 255, 0, 0));
+  EXPECT_TRUE(near(img.pixel(21, 20), 0, 255, 0));
+  EXPECT_TRUE(near(img.pixel(10, 9), 0, 255, 0));
+  EXPECT_TRUE(near(img.pixel(10, 30), 0, 255, 0));
+}
+
+TEST(SwfPlayer, ColourTransformAndRate) {
+  Bits p;  // place with alpha multiplied by 0.5
+  p.u8(0x0E).u16(1).u16(1).ub(0, 1).ub(0, 1).ub(0, 5);
+  p.align().ub(0, 1).ub(1, 1).ub(10, 4).sb(256, 10).sb(256, 10).sb(256, 10).sb(128, 10);
+  auto m = parse(movie(background(255, 255, 255) + squareShape(1, 0, 0, 400, 255, 0, 0) + tag(26, p.bytes()) +
+                       showFrame() + end(), 400, 400, 0));
+  swf::Player player(m);
+  EXPECT_DOUBLE_EQ(player.frameRate(), 12.0);
+  const QImage img = paint(player, 4, 4);
+  EXPECT_TRUE(near(img.pixel(2, 2), 255, 127, 127, 4));
+}
+
+TEST(SwfPlayer, SelfPlacingSpriteStaysBounded) {
+  // Sprite 2 places itself twice: the nesting must stop rather than recurse for ever.
+  const QByteArray inner = place(1, 1) + place(2, 2, 20, 0) + place(3, 2, 0, 20) + showFrame() + moveTo(1, 1, 1) +
+                           showFrame() + end();
+  auto m = parse(movie(squareShape(1, 0, 0, 200, 255, 0, 0) + sprite(2, 2, inner) + place(1, 2) + showFrame() + end()));
+  swf::Player player(m);
+  player.seek(3);
+  const QImage img = paint(player, 50, 50);
+  EXPECT_TRUE(near(img.pixel(0, 0), 255, 0, 0));
+}
+
+TEST(SwfPlayer, NullMovieIsHarmless) {
+  swf::Player player(nullptr);
+  player.advance();
+  player.seek(10);
+  EXPECT_FALSE(player.animates());
+  EXPECT_GT(player.frameRate(), 0);
+  paint(player, 10, 10);
+}
+
+TEST(SwfMovieCache, LoadsOnceAndReloadsWhenChanged) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("kc_sol.swf");
+  auto write = [&](const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  };
+  swf::clearMovieCache();
+  EXPECT_EQ(swf::loadMovieFile(path), nullptr);
+  write(movie(background(1, 2, 3) + showFrame() + end()));
+  auto first = swf::loadMovieFile(path);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(swf::loadMovieFile(path), first);
+  EXPECT_EQ(swf::loadMovieFile(dir.path() + "/./kc_sol.swf"), first);
+  write(movie(background(4, 5, 6) + showFrame() + showFrame() + end()));  // a different size
+  auto second = swf::loadMovieFile(path);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->background, (swf::Rgba{4, 5, 6, 255}));
+  write("not a movie at all");
+  EXPECT_EQ(swf::loadMovieFile(path), nullptr);
+}
