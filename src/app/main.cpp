@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "media/audio/audio_player.h"
+#include "app/score_folder.h"
 #include "screens/screens.h"
 #include "ui/fonts.h"
 #include "ui/view.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   ui::WidgetViews views;
   ui::Program::Services services;
   services.folder = QCoreApplication::applicationDirPath();
+  services.scoreFolder = app::scoreFolder(services.folder, app::userDataFolder());
   services.random = &random;
   services.dialogs = &dialogs;
   services.views = &views;

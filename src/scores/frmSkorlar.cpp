@@ -4,7 +4,7 @@
 
 namespace scores {
 
-void skorlariOku(ui::Program& program) { skorlariOku(program.SkorTablosu, program.path("\\skor.dat")); }
+void skorlariOku(ui::Program& program) { skorlariOku(program.SkorTablosu, program.scoreFile()); }
 
 FrmSkorlar::FrmSkorlar(ui::Program& program) : Screen(program, ui::screenDefinition("frmSkorlar")) {}
 

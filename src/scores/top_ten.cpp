@@ -25,7 +25,7 @@ void skorKaydet(ui::Program& program, ui::Screen& game, uint8_t rank) {
   t.ad[rank] = sanitizeName(name);
 
   QString reason;
-  if (!writeScoreFile(t, program.path("\\skor.dat"), &reason))
+  if (!writeScoreFile(t, program.scoreFile(), &reason))
     program.dialogs().message(kTitle, QStringLiteral("Skorlar kaydedilemedi: ") + reason);
 
   game.Unload();

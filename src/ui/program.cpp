@@ -65,6 +65,11 @@ QString Program::path(const QString& backslashName) const {
   return services_.folder + QDir::separator() + name;
 }
 
+QString Program::scoreFile() const {
+  const QString& folder = services_.scoreFolder.isEmpty() ? services_.folder : services_.scoreFolder;
+  return folder + QDir::separator() + QStringLiteral("skor.dat");
+}
+
 void Program::screenLoaded(Screen& s) { loaded_.push_back(&s); }
 
 void Program::screenUnloaded(Screen& s, std::vector<std::unique_ptr<Control>> controls,

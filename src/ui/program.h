@@ -67,7 +67,8 @@ struct AudioOperation {
 class Program {
  public:
   struct Services {
-    QString folder;  // the program's folder: movies, clips and "skor.dat" are found there
+    QString folder;       // the program's folder: movies and clips are found there
+    QString scoreFolder;  // where "skor.dat" lives; empty: the program's folder
     Random* random = nullptr;
     Dialogs* dialogs = nullptr;
     ViewFactory* views = nullptr;  // null: no windows (the scenario runner, tests)
@@ -103,6 +104,8 @@ class Program {
   // The program's folder joined with a name that begins with a backslash, such as "\kc_sol.swf": the backslash
   // stands for the separator.
   QString path(const QString& backslashName) const;
+  // The path of "skor.dat".
+  QString scoreFile() const;
   const Services& services() const { return services_; }
   Random& random() { return *services_.random; }
   Dialogs& dialogs() { return *services_.dialogs; }

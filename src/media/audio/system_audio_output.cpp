@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QtGlobal>
 #include <algorithm>
+#include <cstdio>
 
 #include "audio_player.h"
 #include "mp3_length.h"
@@ -104,7 +105,8 @@ class SystemAudioOutput final : public AudioOutput {
     player_->setAudioOutput(sink);
     QObject::connect(player_, &QMediaPlayer::mediaStatusChanged, player_,
                      [this](QMediaPlayer::MediaStatus s) {
-                       if (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) loaded_ = true;
+                       fprintf(stderr, "DBG %p status %d pos %lld playing %d\n", (void*)player_, int(s), (long long)(player_ ? player_->position() : -1), playing_);
+      if (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) loaded_ = true;
                        if (s == QMediaPlayer::EndOfMedia && playing_) {
                          playing_ = false;
                          inPlayerSignal_ = true;
@@ -124,6 +126,7 @@ class SystemAudioOutput final : public AudioOutput {
     if (!player_) return;
     const bool readable = loaded_ && lengthMs_ > 0;
     const std::int64_t position = player_->position();
+    fprintf(stderr, "DBG playerFailed loaded=%d len=%lld pos=%lld err=%s\n", loaded_, (long long)lengthMs_, (long long)position, qPrintable(player_->errorString()));
     QMediaPlayer* failed = player_;
     player_ = nullptr;
     failed->disconnect();
