@@ -229,7 +229,7 @@ TEST(SwfPlayer, SelfPlacingSpriteStaysBounded) {
   swf::Player player(m);
   player.seek(3);
   const QImage img = paint(player, 50, 50);
-  EXPECT_TRUE(near(img.pixel(0, 0), 255, 0, 0));
+  EXPECT_TRUE(near(img.pixel(2, 2), 255, 0, 0));
 }
 
 TEST(SwfPlayer, NullMovieIsHarmless) {
