@@ -110,10 +110,11 @@ class Runner::ScriptDialogs : public ui::Dialogs {
   std::vector<Box>& boxes_;
 };
 
-Runner::Runner(const QString& folder)
+Runner::Runner(const QString& folder, const QString& scoreFolder)
     : random_(std::make_unique<ScriptRandom>()), dialogs_(std::make_unique<ScriptDialogs>(boxes_)) {
   ui::Program::Services services;
   services.folder = folder;
+  services.scoreFolder = scoreFolder;
   services.random = random_.get();
   services.dialogs = dialogs_.get();
   services.recordAudio = true;

@@ -14,7 +14,8 @@ namespace app {
 // when the script says so, boxes are answered from a queue, audio players only record what they are told.
 class Runner {
  public:
-  explicit Runner(const QString& folder);
+  // `folder` is the program's folder; "skor.dat" lives in `scoreFolder` (empty: the program's folder).
+  explicit Runner(const QString& folder, const QString& scoreFolder = {});
   ~Runner();
 
   // Runs a whole script. Returns the exit code: 0 at the end of the script, 2 for a faulty script, 3 for an input
