@@ -143,6 +143,7 @@ bool parsePathData(const QString& d, Outline& out, QString* error) {
   while (!lex.atEnd()) {
     if (!lex.nextIsNumber()) {
       cmd = lex.command();
+      if (prev == u' ' && cmd.toUpper() != u'M') return fail("path data must start with M");
     } else if (cmd == u' ' || cmd == u'z' || cmd == u'Z') {
       return fail("path data: number without a command");
     }
