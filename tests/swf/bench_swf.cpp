@@ -1,0 +1,123 @@
+// Time to draw one frame: a full-window 640 x 480 movie with about a hundred shapes, and a
+// small 89 x 89 character movie; plus loading a movie that is already cached.
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "compiler.h"
+#include "swf.h"
+
+namespace {
+
+QByteArray compileOrDie(const QString& source) {
+  QByteArray out;
+  QString error;
+  if (!swfc::compile(source, {}, out, &error)) qFatal("%s", qPrintable(error));
+  return out;
+}
+
+// 100 layers drawn from a handful of parts with curves, gradients and strokes, each layer
+// turning or moving on a 24-frame loop.
+QString bigMovieSource() {
+  QString s = "movie 640 480 rate 12 background #a0d0ff\n"
+              "gradient sky linear 0 0 0 480 0:#3070e0 1:#c0e0ff\n"
+              "gradient sun radial 0 0 30 focal -10 -10 0:#ffffa0 1:#ff8000\n"
+              "part back\n  rect 0 0 640 480 fill sky\nend\n"
+              "part blob\n  path \"M -20 0 C -20 -25 20 -25 20 0 C 20 15 5 25 0 20 C -5 25 -20 15 -20 0 Z\" "
+              "fill #40a040 stroke #104010 width 2\nend\n"
+              "part ball\n  circle 0 0 30 fill sun\nend\n"
+              "part leaf\n  ellipse 0 0 18 7 fill #2c8c2c\n  path \"M -18 0 Q 0 -4 18 0\" stroke #0c4c0c width 1\nend\n"
+              "part box\n  rect -15 -15 30 30 round 5 fill #c04040 stroke #000000 width 1.5\nend\n"
+              "timeline frames 24\n  layer bg back\n";
+  const char* parts[] = {"blob", "ball", "leaf", "box"};
+  for (int i = 0; i < 99; ++i) {
+    const int x = 20 + (i * 61) % 600, y = 20 + (i * 37) % 440;
+    s += QStringLiteral("  layer l%1 %2 at %3 %4\n").arg(i).arg(parts[i % 4]).arg(x).arg(y);
+    s += QStringLiteral("  key l%1 0 rotate 0\n  key l%1 24 rotate %2\n").arg(i).arg(i % 2 ? 360 : -180);
+  }
+  return s + "end\n";
+}
+
+const char* kSmallSource = R"(
+movie 89 89 rate 12 background #ffffff
+gradient skin radial 45 25 14 0:#ffe0c0 1:#e0a070
+part head
+  circle 45 25 14 fill skin stroke #603000 width 1.5
+end
+part body
+  path "M 33 40 C 33 36 57 36 57 40 L 57 65 L 33 65 Z" fill #2255cc stroke #112266 width 1.5
+end
+part leg
+  path "M -4 0 L 4 0 L 4 18 C 4 22 -4 22 -4 18 Z" fill #223366
+end
+part eye
+  circle 0 0 2 fill #000
+end
+clip blink frames 12
+  layer a eye at 40 23
+  layer b eye at 50 23
+  key a 9 scale 1 1
+  key a 10 scale 1 0.1
+  key a 11 scale 1 1
+  key b 9 scale 1 1
+  key b 10 scale 1 0.1
+  key b 11 scale 1 1
+end
+timeline frames 8
+  layer l leg at 40 64
+  layer r leg at 50 64
+  layer body body
+  layer head head
+  layer eyes blink
+  key l 0 rotate 20
+  key l 4 rotate -20 ease
+  key l 8 rotate 20 ease
+  key r 0 rotate -20
+  key r 4 rotate 20 ease
+  key r 8 rotate -20 ease
+end
+)";
+
+void drawFrames(benchmark::State& state, const QByteArray& bytes, int w, int h) {
+  auto movie = swf::parseMovie(bytes);
+  swf::Player player(movie);
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    player.advance();
+    QPainter painter(&image);
+    player.paint(painter, QRectF(0, 0, w, h));
+  }
+}
+
+void BM_Frame640x480_100Shapes(benchmark::State& state) {
+  drawFrames(state, compileOrDie(bigMovieSource()), 640, 480);
+}
+BENCHMARK(BM_Frame640x480_100Shapes)->Unit(benchmark::kMillisecond);
+
+void BM_Frame89x89(benchmark::State& state) { drawFrames(state, compileOrDie(kSmallSource), 89, 89); }
+BENCHMARK(BM_Frame89x89)->Unit(benchmark::kMillisecond);
+
+void BM_ParseBigMovie(benchmark::State& state) {
+  const QByteArray bytes = compileOrDie(bigMovieSource());
+  for (auto _ : state) benchmark::DoNotOptimize(swf::parseMovie(bytes));
+}
+BENCHMARK(BM_ParseBigMovie)->Unit(benchmark::kMillisecond);
+
+void BM_LoadMovieFileCached(benchmark::State& state) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("kc_sol.swf");
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  f.write(compileOrDie(kSmallSource));
+  f.close();
+  swf::loadMovieFile(path);
+  for (auto _ : state) benchmark::DoNotOptimize(swf::loadMovieFile(path));
+}
+BENCHMARK(BM_LoadMovieFileCached)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,58 @@
+// Fuzz target for the movie reader and player: any bytes must give a clean failure or a
+// movie that plays and draws. Built as a libFuzzer target with TARVELO_FUZZ (clang), and
+// always as a plain "replay" program that runs the target over files and folders.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <cstdint>
+#include <cstdio>
+
+#include "swf.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  auto movie = swf::parseMovie(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+  if (!movie) return 0;
+  swf::Player player(movie);
+  static QImage image(32, 24, QImage::Format_ARGB32_Premultiplied);
+  for (int i = 0; i < 3; ++i) {
+    QPainter painter(&image);
+    player.paint(painter, QRectF(0, 0, 32, 24));
+    player.advance();
+  }
+  player.seek(7);
+  return 0;
+}
+
+#ifndef TARVELO_LIBFUZZER
+namespace {
+
+int runFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
+    return 0;
+  }
+  const QByteArray bytes = f.readAll();
+  LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int count = 0;
+  for (int i = 1; i < argc; ++i) {
+    const QString arg = QString::fromLocal8Bit(argv[i]);
+    if (arg.startsWith(u'-')) continue;  // libFuzzer-style options are ignored when replaying
+    if (QFileInfo(arg).isDir()) {
+      for (const QFileInfo& fi : QDir(arg).entryInfoList(QDir::Files, QDir::Name)) count += runFile(fi.filePath());
+    } else {
+      count += runFile(arg);
+    }
+  }
+  std::printf("replayed %d inputs\n", count);
+  return 0;
+}
+#endif

@@ -1,0 +1,27 @@
+#!/bin/sh
+# Runs the movie-reader fuzzer for SECONDS seconds (default 60), starting from the seed
+# corpus. Builds nothing: configure and build the fuzzer first, e.g.
+#   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTARVELO_FUZZ=ON
+#   cmake --build build-fuzz --target swf_fuzz_reader
+# FUZZER=/path/to/swf_fuzz_reader overrides where the binary is looked for.
+set -eu
+seconds=${1:-60}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+fuzzer=${FUZZER:-}
+if [ -z "$fuzzer" ]; then
+  for candidate in "$root/build-fuzz/swf_fuzz_reader" "$root/build-swf-fuzz/swf_fuzz_reader"; do
+    if [ -x "$candidate" ]; then fuzzer=$candidate; break; fi
+  done
+fi
+if [ -z "$fuzzer" ] || [ ! -x "$fuzzer" ]; then
+  echo "run-fuzz.sh: no fuzzer binary found (build swf_fuzz_reader with -DTARVELO_FUZZ=ON); skipping"
+  exit 0
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/corpus"
+cp "$here"/corpus/* "$work/corpus/"
+cd "$work"
+QT_QPA_PLATFORM=offscreen "$fuzzer" "$work/corpus" -max_total_time="$seconds" -max_len=65536 \
+  -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 2>&1 | tail -n 25
