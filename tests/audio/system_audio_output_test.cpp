@@ -1,8 +1,8 @@
+#include "system_audio_output.h"
+
 #include <gtest/gtest.h>
 
-#include <QAudioDevice>
 #include <QElapsedTimer>
-#include <QMediaDevices>
 #include <memory>
 
 #include "audio_player.h"
@@ -15,7 +15,8 @@ constexpr int kClipMs = 1000;
 constexpr int kGenerousMs = 20000;
 
 struct RealPlayer {
-  RealPlayer() : player(std::make_unique<media::AudioPlayer>(media::makeSystemAudioOutput())) {
+  explicit RealPlayer(std::unique_ptr<media::AudioOutput> out = media::makeSystemAudioOutput())
+      : player(std::make_unique<media::AudioPlayer>(std::move(out))) {
     player->done = [c = count] { ++*c; };
     player->setDeviceType("MPEGVideo");
   }
@@ -86,14 +87,9 @@ TEST(SystemAudio, DestroyedMidClipRaisesNothingLater) {
   EXPECT_EQ(*p.count, 0);
 }
 
-// Where no sound device exists and the backend cannot play without one, the clip is timed by its length.
+// The silent sink on its own, whatever devices this machine has: the clip lasts its length, a pause holds it.
 TEST(SystemAudio, SilentSinkTimesTheClipAndKeepsPausedTime) {
-  if (!QMediaDevices::audioOutputs().isEmpty()) GTEST_SKIP() << "a sound device is present";
-  const QByteArray backend = qgetenv("QT_MEDIA_BACKEND");
-  qputenv("QT_MEDIA_BACKEND", "none-that-plays-silently");
-  RealPlayer p;
-  qputenv("QT_MEDIA_BACKEND", backend);
-
+  RealPlayer p(media::makeSystemAudioOutput(media::SinkChoice::SilentTimer));
   p.player->setFileName(kClip);
   p.player->setCommand("open");
   QElapsedTimer clock;
@@ -111,6 +107,32 @@ TEST(SystemAudio, SilentSinkTimesTheClipAndKeepsPausedTime) {
   p.player->setCommand("open");
   p.player->setCommand("play");
   spin(300);
+  EXPECT_EQ(*p.count, 1);
+}
+
+// Qt Multimedia's player on its own, whatever devices this machine has. Without a device its fake sink may
+// hurry through the clip, so only the count of Done is checked here, not when it comes.
+TEST(SystemAudio, QtPlayerRaisesDoneOnceAndNoneForAMissingFile) {
+  RealPlayer p(media::makeSystemAudioOutput(media::SinkChoice::QtPlayer));
+  p.player->setFileName(kClip);
+  p.player->setCommand("open");
+  p.player->setCommand("play");
+  ASSERT_TRUE(waitFor([&] { return *p.count > 0; }, kGenerousMs));
+  spin(300);
+  EXPECT_EQ(*p.count, 1);
+
+  p.player->setFileName("/no/such/folder/kiz.mp3");
+  p.player->setCommand("close");
+  p.player->setCommand("open");
+  p.player->setCommand("play");
+  spin(1000);
+  EXPECT_EQ(*p.count, 1);
+
+  p.player->setFileName(kClip);
+  p.player->setCommand("open");
+  p.player->setCommand("play");
+  p.player.reset();  // gone mid-clip: nothing may follow
+  spin(kClipMs + 500);
   EXPECT_EQ(*p.count, 1);
 }
 

@@ -1,3 +1,5 @@
+#include "system_audio_output.h"
+
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QElapsedTimer>
@@ -5,9 +7,7 @@
 #include <QMediaPlayer>
 #include <QTimer>
 #include <QUrl>
-#include <QtGlobal>
 #include <algorithm>
-#include <cstdio>
 
 #include "audio_player.h"
 #include "mp3_length.h"
@@ -15,26 +15,23 @@
 namespace media {
 namespace {
 
-// Qt Multimedia's backend in use: the one the environment names, else this Qt version's own default.
-QString backendName() {
-#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
-  const QString fallback = QStringLiteral("gstreamer");
-#else
-  const QString fallback = QStringLiteral("ffmpeg");
-#endif
-  return qEnvironmentVariable("QT_MEDIA_BACKEND", fallback).toLower();
-}
-
-// GStreamer plays on a silent clock-driven sink when there is no sound device and still reaches the end of
-// the clip; other backends cannot be trusted to (the FFmpeg one of Qt 6.4 crashes), so there the clip is
-// timed by the clock alone.
-bool needsSilentSink() {
-  return QMediaDevices::audioOutputs().isEmpty() && backendName() != "gstreamer";
+// Without a sound device, GStreamer falls back to a fake sink that now and then runs a clip through at once
+// instead of in its time, and Qt 6.4's FFmpeg backend crashes; so there the clip is timed by the clock alone.
+bool silentWithoutDevice(SinkChoice choice) {
+  switch (choice) {
+    case SinkChoice::QtPlayer:
+      return false;
+    case SinkChoice::SilentTimer:
+      return true;
+    case SinkChoice::Automatic:
+      break;
+  }
+  return QMediaDevices::audioOutputs().isEmpty();
 }
 
 class SystemAudioOutput final : public AudioOutput {
  public:
-  SystemAudioOutput() : silentOnly_(needsSilentSink()) {
+  explicit SystemAudioOutput(SinkChoice choice) : choice_(choice) {
     silentTimer_.setSingleShot(true);
     QObject::connect(&silentTimer_, &QTimer::timeout, &silentTimer_, [this] { silentEnded(); });
   }
@@ -45,7 +42,7 @@ class SystemAudioOutput final : public AudioOutput {
     close();
     lengthMs_ = mp3LengthMs(path);
     remainingMs_ = lengthMs_;
-    if (silentOnly_) {
+    if (silentWithoutDevice(choice_)) {
       silent_ = true;
     } else {
       createPlayer(path);
@@ -105,8 +102,7 @@ class SystemAudioOutput final : public AudioOutput {
     player_->setAudioOutput(sink);
     QObject::connect(player_, &QMediaPlayer::mediaStatusChanged, player_,
                      [this](QMediaPlayer::MediaStatus s) {
-                       fprintf(stderr, "DBG %p status %d pos %lld playing %d\n", (void*)player_, int(s), (long long)(player_ ? player_->position() : -1), playing_);
-      if (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) loaded_ = true;
+                       if (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) loaded_ = true;
                        if (s == QMediaPlayer::EndOfMedia && playing_) {
                          playing_ = false;
                          inPlayerSignal_ = true;
@@ -126,7 +122,6 @@ class SystemAudioOutput final : public AudioOutput {
     if (!player_) return;
     const bool readable = loaded_ && lengthMs_ > 0;
     const std::int64_t position = player_->position();
-    fprintf(stderr, "DBG playerFailed loaded=%d len=%lld pos=%lld err=%s\n", loaded_, (long long)lengthMs_, (long long)position, qPrintable(player_->errorString()));
     QMediaPlayer* failed = player_;
     player_ = nullptr;
     failed->disconnect();
@@ -150,7 +145,7 @@ class SystemAudioOutput final : public AudioOutput {
     if (onEnd) onEnd();
   }
 
-  const bool silentOnly_;
+  const SinkChoice choice_;
   QMediaPlayer* player_ = nullptr;
   bool loaded_ = false;
   bool playing_ = false;
@@ -165,8 +160,12 @@ class SystemAudioOutput final : public AudioOutput {
 
 }  // namespace
 
+std::unique_ptr<AudioOutput> makeSystemAudioOutput(SinkChoice choice) {
+  return std::make_unique<SystemAudioOutput>(choice);
+}
+
 std::unique_ptr<AudioOutput> makeSystemAudioOutput() {
-  return std::make_unique<SystemAudioOutput>();
+  return makeSystemAudioOutput(SinkChoice::Automatic);
 }
 
 void preferGStreamerBackend() {
