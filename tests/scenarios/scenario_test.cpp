@@ -1,0 +1,172 @@
+// Runs every scenario script below this folder through the scenario runner, in process.
+//
+// A script is runner commands plus checks of the state the runner would dump at that point:
+//   expect PATH = JSON       e.g.  expect screens.frmOyun.vars.kacanSayisi = 4
+//                                  expect screens.frmOyun.controls[imgCop 3].visible = false
+//                                  expect Skor = -5
+//   expect-exit CODE         the script must end the run with this exit code (last line)
+//   folder-file NAME HEX     a file put into the program's folder before the run ("skor.dat", …)
+//   expect-file NAME HEX     the bytes a file of the folder must hold at this point
+// "boxes" and "audio" in a check see what happened since the commands before the previous check.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <sstream>
+
+#include "app/runner.h"
+#include "ui/fonts.h"
+
+namespace {
+
+QJsonValue resolve(const QJsonValue& root, const QString& path) {
+  QJsonValue v = root;
+  QString rest = path;
+  while (!rest.isEmpty()) {
+    QString seg;
+    const int dot = rest.indexOf('.');
+    const int bracket = rest.indexOf('[');
+    if (bracket >= 0 && (dot < 0 || bracket < dot)) {
+      const int close = rest.indexOf(']', bracket);
+      const QString key = rest.left(bracket);
+      const QString sel = rest.mid(bracket + 1, close - bracket - 1);
+      rest = rest.mid(close + 1);
+      if (rest.startsWith('.')) rest.remove(0, 1);
+      if (!key.isEmpty()) v = v.toObject().value(key);
+      bool isNumber = false;
+      const int n = sel.toInt(&isNumber);
+      if (isNumber) {
+        v = v.toArray().at(n);
+        continue;
+      }
+      // A control by "NAME" or "NAME INDEX".
+      const QStringList parts = sel.split(' ');
+      QJsonValue found = QJsonValue::Undefined;
+      for (const QJsonValue& c : v.toArray()) {
+        const QJsonObject o = c.toObject();
+        if (o.value("name").toString() != parts[0]) continue;
+        if (parts.size() > 1 && o.value("index").toInt(-99999) != parts[1].toInt()) continue;
+        found = c;
+        break;
+      }
+      v = found;
+      continue;
+    }
+    seg = dot < 0 ? rest : rest.left(dot);
+    rest = dot < 0 ? QString() : rest.mid(dot + 1);
+    v = v.toObject().value(seg);
+  }
+  return v;
+}
+
+class Scenario : public testing::TestWithParam<std::string> {};
+
+TEST_P(Scenario, Runs) {
+  const QString file = QString::fromStdString(GetParam());
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+  QTemporaryDir folder;
+  app::Runner runner(folder.path());
+  std::ostringstream out;
+  int expectedExit = 0;
+  int exitCode = 0;
+  QString message;
+  int lineNo = 0;
+  // One dump serves every check up to the next command: a dump empties the runner's box and audio records.
+  std::optional<QJsonObject> snapshot;
+  for (const QString& raw : lines) {
+    ++lineNo;
+    const QString line = raw.trimmed();
+    SCOPED_TRACE(QStringLiteral("%1:%2: %3").arg(file).arg(lineNo).arg(line).toStdString());
+    if (line.startsWith("folder-file ")) {
+      const QStringList w = line.split(' ', Qt::SkipEmptyParts);
+      QFile file(folder.filePath(w[1]));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray::fromHex(w.value(2).toLatin1()));
+      continue;
+    }
+    if (line.startsWith("expect-file ")) {
+      const QStringList w = line.split(' ', Qt::SkipEmptyParts);
+      QFile file(folder.filePath(w[1]));
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "missing " << w[1].toStdString();
+      EXPECT_EQ(file.readAll().toHex().toStdString(), w.value(2).toLower().toStdString());
+      continue;
+    }
+    if (line.startsWith("expect-exit ")) {
+      expectedExit = line.mid(12).toInt();
+      continue;
+    }
+    if (line.startsWith("expect ")) {
+      const int eq = line.indexOf(" = ");
+      ASSERT_GT(eq, 0);
+      const QString path = line.mid(7, eq - 7).trimmed();
+      const QByteArray want = line.mid(eq + 3).toUtf8();
+      if (!snapshot) snapshot = QJsonDocument::fromJson(runner.dump()).object();
+      const QJsonValue dumped = *snapshot;
+      const QJsonValue got = resolve(dumped, path);
+      const QJsonValue expected = QJsonDocument::fromJson("[" + want + "]").array().at(0);
+      ASSERT_FALSE(expected.isUndefined()) << "bad JSON in check";
+      if (expected.isDouble() && got.isDouble()) {
+        EXPECT_EQ(expected.toDouble(), got.toDouble()) << path.toStdString();
+      } else {
+        EXPECT_EQ(QJsonDocument(QJsonArray{expected}).toJson(QJsonDocument::Compact).toStdString(),
+                  QJsonDocument(QJsonArray{got}).toJson(QJsonDocument::Compact).toStdString())
+            << path.toStdString();
+      }
+      continue;
+    }
+    if (exitCode != 0) continue;
+    snapshot.reset();
+    try {
+      runner.execute(raw, out);
+    } catch (const app::Runner::Stop& stop) {
+      exitCode = stop.code;
+      message = stop.message;
+    } catch (const ui::RuntimeError& e) {
+      exitCode = 4;
+      message = e.what();
+    }
+  }
+  EXPECT_EQ(exitCode, expectedExit) << message.toStdString();
+}
+
+std::vector<std::string> scripts() {
+  QStringList all;
+  QDirIterator it(QStringLiteral(SCENARIO_DIR), {"*.txt"}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    if (QFileInfo(path).dir() != QDir(QStringLiteral(SCENARIO_DIR))) all << path;  // scripts live in subfolders
+  }
+  all.sort();
+  std::vector<std::string> out;
+  for (const QString& s : all) out.push_back(s.toStdString());
+  return out;
+}
+
+std::string testName(const testing::TestParamInfo<std::string>& info) {
+  QString name = QDir(QStringLiteral(SCENARIO_DIR)).relativeFilePath(QString::fromStdString(info.param));
+  name.chop(4);
+  for (QChar& c : name)
+    if (!c.isLetterOrNumber()) c = '_';
+  return name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, Scenario, testing::ValuesIn(scripts()), testName);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  ui::installFonts();
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
