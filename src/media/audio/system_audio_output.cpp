@@ -33,6 +33,7 @@ class SystemAudioOutput final : public AudioOutput {
  public:
   explicit SystemAudioOutput(SinkChoice choice) : choice_(choice) {
     silentTimer_.setSingleShot(true);
+    silentTimer_.setTimerType(Qt::PreciseTimer);  // a coarse timer may be 5% off over a 40-second clip
     QObject::connect(&silentTimer_, &QTimer::timeout, &silentTimer_, [this] { silentEnded(); });
   }
 
