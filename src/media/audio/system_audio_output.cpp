@@ -96,8 +96,7 @@ class SystemAudioOutput final : public AudioOutput {
 
  private:
   void createPlayer(const QString& path) {
-    // One player per opened clip, so that nothing still queued for the previous clip can be taken for this
-    // one.
+    // One player per opened clip, so that nothing still queued for the last clip is taken for this one.
     player_ = new QMediaPlayer;
     auto* sink = new QAudioOutput(player_);
     player_->setAudioOutput(sink);
