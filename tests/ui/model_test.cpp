@@ -1,0 +1,181 @@
+// The screen and control model: picture identity, control arrays, reloads, hit-testing, layers and painting.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPaintEvent>
+
+#include "game/frmOyun.h"
+#include "screens/screens.h"
+#include "ui/fonts.h"
+#include "ui/view.h"
+
+namespace {
+
+class QueueRandom : public ui::Random {
+ public:
+  void Randomize() override {}
+  double Rnd() override { return gen.next(); }
+  ui::SplitMix64 gen{1};
+};
+
+class NoDialogs : public ui::Dialogs {
+ public:
+  void message(const QString&, const QString&) override {}
+  std::optional<QString> input(const QString&, const QString&) override { return QStringLiteral("x"); }
+};
+
+struct Fixture : testing::Test {
+  explicit Fixture(ui::ViewFactory* views = nullptr) {
+    services.folder = QStringLiteral("/nonexistent");
+    services.random = &random;
+    services.dialogs = &dialogs;
+    services.views = views;
+    program = std::make_unique<ui::Program>(services, screens::makeScreen);
+  }
+  ui::Screen& show(const QString& name) {
+    program->event([&] { program->screen(name).Show(); });
+    return program->screen(name);
+  }
+  QueueRandom random;
+  NoDialogs dialogs;
+  ui::Program::Services services;
+  std::unique_ptr<ui::Program> program;
+};
+
+using Model = Fixture;
+
+TEST_F(Model, HandlesAreEqualExactlyForTheSameObject) {
+  ui::Screen& menu = show("frmMain");
+  const auto& list = menu.get<ui::ImageList>("imlNormal");
+  ui::Control& b1 = menu.control("imgButton", 1);
+  // Same picture data, two objects: two handles.
+  EXPECT_NE(b1.picture()->Handle(), list.ListImages(1)->Handle());
+  b1.setPicture(list.ListImages(1));
+  EXPECT_EQ(b1.picture()->Handle(), list.ListImages(1)->Handle());
+  EXPECT_EQ(b1.picture().get(), list.ListImages(1).get());  // shared, not copied
+  // A reload makes new objects.
+  const uint32_t before = list.ListImages(2)->Handle();
+  program->event([&] {
+    menu.Unload();
+    menu.Show();
+  });
+  EXPECT_NE(menu.get<ui::ImageList>("imlNormal").ListImages(2)->Handle(), before);
+}
+
+TEST_F(Model, ArrayElementsLoadAsHiddenCopiesAndFaultsAreRunTimeErrors) {
+  ui::Screen& game = show("frmOyun");
+  ui::Control& zero = game.control("imgCop", 0);
+  ui::Control& six = game.loadElement("imgCop", 6);
+  EXPECT_FALSE(six.Visible());
+  EXPECT_EQ(six.Width(), zero.Width());
+  EXPECT_EQ(six.Height(), zero.Height());
+  EXPECT_EQ(six.kind(), ui::Kind::PictureBox);
+  EXPECT_THROW(game.loadElement("imgCop", 6), ui::RuntimeError);    // twice
+  EXPECT_THROW(game.control("imgCop", 7), ui::RuntimeError);        // missing
+  EXPECT_THROW(game.loadElement("Label1", 1), ui::RuntimeError);    // not an array
+  EXPECT_THROW(game.control("imgKalp", 0), ui::RuntimeError);
+}
+
+TEST_F(Model, ReloadResetsControlsButNotTheScreensVariables) {
+  auto& game = static_cast<game::FrmOyun&>(show("frmOyun"));
+  game.KeyDown(37, 0);
+  static_cast<ui::Label&>(game.control("Label1")).setCaption("99");
+  game.loadElement("imgCop", 6);
+  program->event([&] { game.Unload(); });
+  EXPECT_FALSE(game.loaded());
+  EXPECT_EQ(game.find("Label1", std::nullopt), nullptr);
+  program->event([&] { program->screen("frmOyun").Show(); });
+  EXPECT_EQ(static_cast<ui::Label&>(game.control("Label1")).Caption(), "0");
+  EXPECT_EQ(game.control("swfCocuk").Left(), 4200.0f);
+  EXPECT_EQ(game.find("imgCop", 6), nullptr);
+  EXPECT_EQ(game.yon, 1);
+}
+
+TEST_F(Model, MouseGoesToTheFrontMostVisibleControl) {
+  ui::Screen& game = show("frmOyun");
+  // Over the child, over a heart, over the hidden frame (its shown-looking children included), over bare surface.
+  EXPECT_EQ(game.controlAt(4300, 5100), &game.control("swfCocuk"));
+  EXPECT_EQ(game.controlAt(100, 6700), &game.control("imgKalp", 1));
+  EXPECT_EQ(game.controlAt(7600, 1100), nullptr);
+  EXPECT_EQ(game.controlAt(5000, 3000), nullptr);
+  // A windowed slot lies above the windowless heart under it, and in front of the child after ZOrder.
+  ui::Control& slot = game.control("imgCop", 2);
+  slot.move(50, 6650);
+  slot.setVisible(true);
+  EXPECT_EQ(game.controlAt(100, 6700), &slot);
+  slot.move(4300, 5100);
+  EXPECT_EQ(game.controlAt(4310, 5110), &slot);
+  game.control("swfCocuk").ZOrder(0);
+  EXPECT_EQ(game.controlAt(4310, 5110), &game.control("swfCocuk"));
+
+  ui::Screen& menu = show("frmMain");
+  EXPECT_EQ(menu.controlAt(1900, 2500), nullptr);  // the gap between buttons 1 and 2
+  EXPECT_EQ(menu.controlAt(1900, 2600), &menu.control("imgButton", 2));
+  EXPECT_EQ(menu.controlAt(5000, 3300), &menu.control("Image1"));
+}
+
+TEST_F(Model, StoredOrderIsTheOrderOfTheLayers) {
+  ui::Screen& story = show("frmStory");
+  QStringList front;
+  for (auto* c : story.windowedLayer()) front << c->displayName();
+  EXPECT_EQ(front.join(','), "picBasla,picTekrar,picDur,picDevam,swfDC,mmcStory");
+  EXPECT_EQ(story.controlAt(2200, 6100), &story.control("picBasla"));  // never the box behind it
+  story.control("picDevam").ZOrder(0);
+  EXPECT_EQ(story.windowedLayer().front(), &story.control("picDevam"));
+}
+
+// --- painting -----------------------------------------------------------------------------------------------
+
+struct PaintSpy : QObject {
+  QRegion painted;
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      painted += static_cast<QPaintEvent*>(e)->region();
+      ++paints;
+    }
+    return false;
+  }
+};
+
+struct Painting : Fixture {
+  Painting() : Fixture(&views) {}
+  ui::WidgetViews views;
+};
+
+TEST_F(Painting, MovingOneControlRepaintsOnlyWhereItWasAndIs) {
+  auto& game = static_cast<game::FrmOyun&>(show("frmOyun"));
+  game.get<ui::Timer>("tmrHareket").setEnabled(false);
+  game.get<ui::Timer>("tmrSec").setEnabled(false);
+  ui::Control& slot = game.control("imgCop", 0);
+  slot.setPicture(game.control("imgMetal").picture());
+  slot.move(3000, 1500);
+  slot.setVisible(true);
+  QCoreApplication::processEvents();
+  PaintSpy spy;
+  game.view()->installEventFilter(&spy);
+
+  slot.setTop(1505);  // a third of a pixel: nothing to draw
+  QCoreApplication::processEvents();
+  EXPECT_EQ(spy.paints, 0);
+
+  slot.setTop(1515);  // one pixel down
+  QCoreApplication::processEvents();
+  EXPECT_EQ(spy.painted, QRegion(200, 100, 30, 25) + QRegion(200, 101, 30, 25));
+
+  spy.painted = {};
+  static_cast<ui::Label&>(game.control("Label1")).setCaption("-120");
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(QRect(0, 0, 640, 430).intersected(spy.painted.boundingRect()).isEmpty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ui::installFonts();
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
