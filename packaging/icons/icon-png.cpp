@@ -5,15 +5,13 @@
 // writes OUT_DIR/SIZExSIZE/apps/NAME.png for every SIZE, the hicolor theme's layout.
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <cstdio>
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  // The icon has no text, so no application object (and no display or font set-up) is needed to draw it.
   if (argc < 5) {
     std::fprintf(stderr, "usage: icon-png INPUT.svg OUT_DIR NAME SIZE...\n");
     return 2;
