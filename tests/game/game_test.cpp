@@ -6,44 +6,13 @@
 #include <deque>
 
 #include "game/frmOyun.h"
-#include "screens/screens.h"
-#include "ui/fonts.h"
+#include "support/test_program.h"
 
 namespace {
 
-class QueueRandom : public ui::Random {
- public:
-  void Randomize() override {}
-  double Rnd() override {
-    ++draws;
-    if (queued.empty()) return 0.5;
-    const double r = queued.front();
-    queued.pop_front();
-    return r;
-  }
-  std::deque<double> queued;
-  int draws = 0;
-};
-
-class NoDialogs : public ui::Dialogs {
- public:
-  void message(const QString&, const QString&) override {}
-  std::optional<QString> input(const QString&, const QString&) override { return QStringLiteral("x"); }
-};
-
-struct Game : testing::Test {
-  Game() {
-    services.folder = QStringLiteral("/nonexistent");
-    services.random = &random;
-    services.dialogs = &dialogs;
-    program = std::make_unique<ui::Program>(services, screens::makeScreen);
-    program->event([&] { program->screen("frmOyun").Show(); });
-  }
+struct Game : testing::Test, testing_support::TestProgram {
+  Game() { show("frmOyun"); }
   game::FrmOyun& oyun() { return program->form<game::FrmOyun>("frmOyun"); }
-  QueueRandom random;
-  NoDialogs dialogs;
-  ui::Program::Services services;
-  std::unique_ptr<ui::Program> program;
 };
 
 TEST_F(Game, RandomIntegersRejectDrawsOutsideOneToN) {
@@ -123,10 +92,4 @@ TEST_F(Game, ReleaseTableGivesEachKindItsPictureAndSpeed) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  ui::installFonts();
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+TARVELO_GUI_MAIN(QGuiApplication, testing::InitGoogleTest(&argc, argv); return RUN_ALL_TESTS())

@@ -5,33 +5,14 @@
 #include <QApplication>
 
 #include "game/frmOyun.h"
-#include "screens/screens.h"
-#include "ui/fonts.h"
+#include "support/test_program.h"
 #include "ui/view.h"
 
 namespace {
 
-class FixedRandom : public ui::Random {
- public:
-  void Randomize() override {}
-  double Rnd() override { return gen.next(); }
-  ui::SplitMix64 gen{5};
-};
-
-class NoDialogs : public ui::Dialogs {
- public:
-  void message(const QString&, const QString&) override {}
-  std::optional<QString> input(const QString&, const QString&) override { return QStringLiteral("x"); }
-};
-
-struct Setup {
-  explicit Setup(bool windows) {
-    services.folder = QStringLiteral("/nonexistent");
-    services.random = &random;
-    services.dialogs = &dialogs;
-    if (windows) services.views = &views;
-    program = std::make_unique<ui::Program>(services, screens::makeScreen);
-    program->event([&] { program->screen("frmOyun").Show(); });
+struct Setup : testing_support::TestProgram {
+  explicit Setup(bool windows) : TestProgram(windows ? &views : nullptr) {
+    show("frmOyun");
     auto& g = game();
     g.get<ui::Timer>("tmrHareket").setEnabled(false);
     g.get<ui::Timer>("tmrSec").setEnabled(false);
@@ -51,11 +32,7 @@ struct Setup {
   void rewind() {
     for (int16_t i = 0; i <= 20; ++i) game().control("imgCop", i).setTop(float(100 + 150 * i));
   }
-  FixedRandom random;
-  NoDialogs dialogs;
-  ui::WidgetViews views;
-  ui::Program::Services services;
-  std::unique_ptr<ui::Program> program;
+  static inline ui::WidgetViews views;
 };
 
 void MovementTick(benchmark::State& state) {
@@ -85,11 +62,4 @@ BENCHMARK(ClockTick);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ui::installFonts();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  return 0;
-}
+TARVELO_GUI_MAIN(QApplication, benchmark::Initialize(&argc, argv); benchmark::RunSpecifiedBenchmarks(); return 0)

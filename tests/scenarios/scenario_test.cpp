@@ -22,7 +22,7 @@
 #include <sstream>
 
 #include "app/runner.h"
-#include "ui/fonts.h"
+#include "support/test_program.h"
 
 namespace {
 
@@ -163,10 +163,4 @@ INSTANTIATE_TEST_SUITE_P(Scripts, Scenario, testing::ValuesIn(scripts()), testNa
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  ui::installFonts();
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+TARVELO_GUI_MAIN(QGuiApplication, testing::InitGoogleTest(&argc, argv); return RUN_ALL_TESTS())

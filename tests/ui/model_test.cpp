@@ -6,41 +6,13 @@
 #include <QPaintEvent>
 
 #include "game/frmOyun.h"
-#include "screens/screens.h"
-#include "ui/fonts.h"
+#include "support/test_program.h"
 #include "ui/view.h"
 
 namespace {
 
-class QueueRandom : public ui::Random {
- public:
-  void Randomize() override {}
-  double Rnd() override { return gen.next(); }
-  ui::SplitMix64 gen{1};
-};
-
-class NoDialogs : public ui::Dialogs {
- public:
-  void message(const QString&, const QString&) override {}
-  std::optional<QString> input(const QString&, const QString&) override { return QStringLiteral("x"); }
-};
-
-struct Fixture : testing::Test {
-  explicit Fixture(ui::ViewFactory* views = nullptr) {
-    services.folder = QStringLiteral("/nonexistent");
-    services.random = &random;
-    services.dialogs = &dialogs;
-    services.views = views;
-    program = std::make_unique<ui::Program>(services, screens::makeScreen);
-  }
-  ui::Screen& show(const QString& name) {
-    program->event([&] { program->screen(name).Show(); });
-    return program->screen(name);
-  }
-  QueueRandom random;
-  NoDialogs dialogs;
-  ui::Program::Services services;
-  std::unique_ptr<ui::Program> program;
+struct Fixture : testing::Test, testing_support::TestProgram {
+  explicit Fixture(ui::ViewFactory* views = nullptr) : TestProgram(views) {}
 };
 
 using Model = Fixture;
@@ -172,10 +144,4 @@ TEST_F(Painting, MovingOneControlRepaintsOnlyWhereItWasAndIs) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ui::installFonts();
-  testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
-}
+TARVELO_GUI_MAIN(QApplication, testing::InitGoogleTest(&argc, argv); return RUN_ALL_TESTS())
