@@ -21,6 +21,16 @@ constexpr int16_t kSolOk = 37, kSagOk = 39, kEnter = 13;
 
 }  // namespace
 
+ui::Control& FrmOyun::imgCop(int16_t i) const {
+  static const QString name = QStringLiteral("imgCop");
+  return control(name, i);
+}
+
+ui::Control& FrmOyun::imgKalp(int16_t j) const {
+  static const QString name = QStringLiteral("imgKalp");
+  return control(name, j);
+}
+
 FrmOyun::FrmOyun(ui::Program& program) : Screen(program, ui::screenDefinition("frmOyun")) {
   on("tmrHareket").Timer = [this] { tmrHareket_Timer(); };
   on("tmrSec").Timer = [this] { tmrSec_Timer(); };

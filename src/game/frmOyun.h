@@ -42,8 +42,8 @@ class FrmOyun : public ui::Screen {
  private:
   void hizTablosu();  // the six other speeds follow the base speed
   void addToScore(int delta);
-  ui::Control& imgCop(int16_t i) const { return control("imgCop", i); }
-  ui::Control& imgKalp(int16_t j) const { return control("imgKalp", j); }
+  ui::Control& imgCop(int16_t i) const;
+  ui::Control& imgKalp(int16_t j) const;
   ui::AnimationPlayer& swfCocuk() const { return get<ui::AnimationPlayer>("swfCocuk"); }
   uint32_t handleOf(const QString& holder) const;
 

@@ -146,7 +146,13 @@ void ScreenView::controlChanged(const Control& c, const QRectF& before, bool geo
   for (const Control* f = c.frame(); f; f = f->frame()) seen = seen && f->Visible();
   if (!seen) return;
   if (geometryOnly && !c.Visible()) return;  // a hidden control moving draws nothing
-  update(QRegion(was) + QRegion(now));
+  // A piece moving down by a pixel overlaps where it was: one rectangle covers both.
+  if (was.intersects(now)) {
+    update(was.united(now));
+  } else {
+    update(was);
+    update(now);
+  }
 }
 
 void ScreenView::paintEvent(QPaintEvent* e) {
