@@ -53,6 +53,10 @@ int main(int argc, char** argv) {
   services.views = &views;
   services.audio = [] { return media::makeSystemAudioOutput(); };
   services.quit = [] { QCoreApplication::exit(0); };
+  services.runtimeError = [](const QString& what) {
+    qCritical("Tarvelo: run-time error: %s", qPrintable(what));
+    QCoreApplication::exit(1);
+  };
   ui::Program program(services, screens::makeScreen);
   program.start();
   return app.exec();

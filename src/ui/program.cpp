@@ -45,7 +45,12 @@ void Program::event(const std::function<void()>& handler) {
       if (--p.depth_ == 0) p.finishEvent();
     }
   } leave{*this};
-  handler();
+  try {
+    handler();
+  } catch (const RuntimeError& e) {
+    if (depth_ > 1 || !services_.runtimeError) throw;
+    services_.runtimeError(QString::fromStdString(e.what()));
+  }
 }
 
 void Program::finishEvent() {

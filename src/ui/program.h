@@ -74,6 +74,9 @@ class Program {
     ViewFactory* views = nullptr;  // null: no windows (the scenario runner, tests)
     std::function<std::unique_ptr<media::AudioOutput>()> audio;  // null: players that only listen
     std::function<void()> quit;                                  // the last screen is gone
+    // A run-time error of the program reached the outermost event: the program stops. Null: the error is thrown
+    // on to the caller (the scenario runner reports it).
+    std::function<void(const QString&)> runtimeError;
     bool recordAudio = false;
   };
 
