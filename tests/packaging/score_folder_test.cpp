@@ -1,5 +1,8 @@
-// Where "skor.dat" lives: beside the program when the program may write there, else in the user's data folder;
-// and a whole game of the installed program, whose folder is read-only, saving its score in the user's folder.
+// Where "skor.dat" lives: beside the program when the program may write there, else in the user's data
+// folder; and a whole game of the installed program, whose folder is read-only, saving its score in the
+// user's folder.
+
+#include "app/score_folder.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -18,7 +21,6 @@
 #include <sstream>
 
 #include "app/runner.h"
-#include "app/score_folder.h"
 #include "ui/fonts.h"
 
 namespace {
@@ -56,8 +58,9 @@ bool protect(const QString& folder) {
   return !canCreateFileIn(folder);
 }
 
-// Runs `body` in a child whose view of `folder` is read-only; returns the child's exit status, kCouldNotProtect
-// when the folder could not be made read-only here. Neither the permission change nor the mount outlives it.
+// Runs `body` in a child whose view of `folder` is read-only; returns the child's exit status,
+// kCouldNotProtect when the folder could not be made read-only here. Neither the permission change nor the
+// mount outlives it.
 int withReadOnlyFolder(const QString& folder, const std::function<int()>& body) {
   const mode_t oldMode = QFileInfo(folder).permissions() & QFileDevice::WriteUser ? 0755 : 0555;
   const pid_t child = fork();
@@ -77,16 +80,16 @@ TEST(ScoreFolder, WritableProgramFolderKeepsItsScores) {
   EXPECT_EQ(app::scoreFolder(program.path(), user), program.path());
   EXPECT_FALSE(QFileInfo::exists(user)) << "the user's folder is made only when it is needed";
   EXPECT_EQ(QDir(program.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList()) << "the write check leaves nothing behind";
+            QStringList())
+      << "the write check leaves nothing behind";
 }
 
 TEST(ScoreFolder, ReadOnlyProgramFolderSendsScoresToTheUserFolder) {
   QTemporaryDir program, home;
   ASSERT_TRUE(program.isValid() && home.isValid());
   const QString user = home.filePath(QStringLiteral("data/tarvelo"));
-  const int status = withReadOnlyFolder(program.path(), [&] {
-    return app::scoreFolder(program.path(), user) == user ? 0 : 1;
-  });
+  const int status = withReadOnlyFolder(
+      program.path(), [&] { return app::scoreFolder(program.path(), user) == user ? 0 : 1; });
   if (status == kCouldNotProtect) GTEST_SKIP() << "could not make a folder read-only here";
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(QFileInfo(user).isDir()) << "the user's folder is created, parents included";
@@ -99,7 +102,8 @@ TEST(ScoreFolder, ScoresBesideAReadOnlyProgramAreCarriedOverOnce) {
   const QByteArray old = "\"Deniz\",5\r\n";
   ASSERT_TRUE(writeBytes(program.filePath(QStringLiteral("skor.dat")), old));
   const QString user = home.filePath(QStringLiteral("tarvelo"));
-  int status = withReadOnlyFolder(program.path(), [&] { return app::scoreFolder(program.path(), user) == user ? 0 : 1; });
+  int status = withReadOnlyFolder(program.path(),
+                                  [&] { return app::scoreFolder(program.path(), user) == user ? 0 : 1; });
   if (status == kCouldNotProtect) GTEST_SKIP() << "could not make a folder read-only here";
   ASSERT_EQ(status, 0);
   EXPECT_EQ(readBytes(user + QStringLiteral("/skor.dat")), old);
@@ -107,7 +111,8 @@ TEST(ScoreFolder, ScoresBesideAReadOnlyProgramAreCarriedOverOnce) {
   // From then on the user's own file wins.
   const QByteArray mine = "\"Ela\",9\r\n";
   ASSERT_TRUE(writeBytes(user + QStringLiteral("/skor.dat"), mine));
-  status = withReadOnlyFolder(program.path(), [&] { return app::scoreFolder(program.path(), user) == user ? 0 : 1; });
+  status = withReadOnlyFolder(program.path(),
+                              [&] { return app::scoreFolder(program.path(), user) == user ? 0 : 1; });
   ASSERT_EQ(status, 0);
   EXPECT_EQ(readBytes(user + QStringLiteral("/skor.dat")), mine);
 }
@@ -118,13 +123,15 @@ TEST(ScoreFolder, UserDataFolderFollowsXdgDataHome) {
   const QByteArray saved = qgetenv("XDG_DATA_HOME");
   qputenv("XDG_DATA_HOME", QFile::encodeName(xdg.path()));
   const QString folder = app::userDataFolder();
-  if (saved.isNull()) qunsetenv("XDG_DATA_HOME");
-  else qputenv("XDG_DATA_HOME", saved);
+  if (saved.isNull())
+    qunsetenv("XDG_DATA_HOME");
+  else
+    qputenv("XDG_DATA_HOME", saved);
   EXPECT_EQ(folder, xdg.path() + QStringLiteral("/tarvelo"));
 }
 
-// One metal piece released above the child and caught (Skor 1), then five presses of Enter end the game; 1 beats
-// the empty table, so the player is asked for a name and the table is saved.
+// One metal piece released above the child and caught (Skor 1), then five presses of Enter end the game; 1
+// beats the empty table, so the player is asked for a name and the table is saved.
 constexpr const char* kOneCatchThenEnd = R"(start
 click imgButton 4
 rng 0 0.01 0.43
@@ -138,14 +145,17 @@ keypress frmOyun 13
 keypress frmOyun 13
 )";
 
-// The installed program's folder comes from the package the packaging check extracted (TARVELO_INSTALLED_ROOT).
+// The installed program's folder comes from the package the packaging check extracted
+// (TARVELO_INSTALLED_ROOT).
 TEST(InstalledGame, ReadOnlyInstallSavesTheScoreInTheUserFolder) {
   const QString root = qEnvironmentVariable("TARVELO_INSTALLED_ROOT");
-  const QString programDir = qEnvironmentVariable("TARVELO_INSTALLED_PROGRAM_DIR", QStringLiteral("usr/lib/tarvelo"));
+  const QString programDir =
+      qEnvironmentVariable("TARVELO_INSTALLED_PROGRAM_DIR", QStringLiteral("usr/lib/tarvelo"));
   if (root.isEmpty()) GTEST_SKIP() << "TARVELO_INSTALLED_ROOT not set";
   const QString folder = root + '/' + programDir;
   if (!QFileInfo(folder + QStringLiteral("/tarvelo")).isExecutable())
-    GTEST_SKIP() << "no installed program in " << folder.toStdString() << " (the packaging check did not run)";
+    GTEST_SKIP() << "no installed program in " << folder.toStdString()
+                 << " (the packaging check did not run)";
   QFile::remove(folder + QStringLiteral("/skor.dat"));  // left over from an earlier, failed run
 
   QTemporaryDir home;
