@@ -70,7 +70,11 @@ done
 [ "$(readlink "$root/usr/bin/tarvelo")" = ../lib/tarvelo/tarvelo ] || fail "/usr/bin/tarvelo is not ../lib/tarvelo/tarvelo"
 movies=0
 for m in kc_sol_dur kc_sag_dur kc_sol kc_sag dc dc_d_k dc_c_k kizS kizK; do
-  [ -e "$root/usr/lib/tarvelo/$m.swf" ] && movies=$((movies + 1))
+  if [ -e "$root/usr/lib/tarvelo/$m.swf" ]; then
+    movies=$((movies + 1))
+  elif [ -e "$build/$m.swf" ]; then
+    fail "$m.swf is beside the built program but not in the package"
+  fi
 done
 echo "movies in the package: $movies of 9"
 [ -e "$root/usr/lib/tarvelo/skor.dat" ] && fail "the package ships a skor.dat"
