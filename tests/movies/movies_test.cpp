@@ -20,8 +20,8 @@ struct MovieCase {
 };
 
 // The game's box on the path, the story screen and the instructions screen.
-const MovieCase kGame[] = {{"kc_sol_dur.swf", 89, 89}, {"kc_sag_dur.swf", 89, 89}, {"kc_sol.swf", 89, 89},
-                           {"kc_sag.swf", 89, 89}};
+const MovieCase kGame[] = {
+    {"kc_sol_dur.swf", 89, 89}, {"kc_sag_dur.swf", 89, 89}, {"kc_sol.swf", 89, 89}, {"kc_sag.swf", 89, 89}};
 const MovieCase kStory[] = {{"dc.swf", 641, 476}, {"dc_d_k.swf", 641, 476}, {"dc_c_k.swf", 641, 476}};
 const MovieCase kGirl[] = {{"kizS.swf", 641, 481}, {"kizK.swf", 641, 481}};
 
