@@ -20,7 +20,8 @@ run_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3 python3-yaswfp
-  clang libclang-rt-14-dev xvfb xauth
+  clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick
+  dpkg-dev lintian desktop-file-utils appstream
 )
 
 packages=("${run_packages[@]}")

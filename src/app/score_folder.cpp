@@ -19,7 +19,10 @@ bool canWriteIn(const QString& folder) {
 }  // namespace
 
 QString scoreFolder(const QString& programFolder, const QString& userData) {
-  if (canWriteIn(programFolder)) return programFolder;
+  // A copy installed with the system's packages is shared by every user, even when the one playing (root) could
+  // write there.
+  const bool installed = QDir::cleanPath(programFolder).startsWith(QStringLiteral("/usr/"));
+  if (!installed && canWriteIn(programFolder)) return programFolder;
   // An existing score file beside the program that the program cannot rewrite is still the one to show until
   // the first save; the user's own folder takes over from then on.
   QDir().mkpath(userData);
