@@ -18,7 +18,7 @@ class FixedRandom : public ui::Random {
   double Rnd() override { return gen_.next(); }
 
  private:
-  ui::SplitMix64 gen_{7};
+  ui::SplitMix64 gen_{11};
 };
 
 class QuietDialogs : public ui::Dialogs {
