@@ -8,6 +8,7 @@
 
 #include "media/audio/audio_player.h"
 #include "app/score_folder.h"
+#include "app/signals.h"
 #include "screens/screens.h"
 #include "ui/fonts.h"
 #include "ui/view.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Tarvelo"));
   app.setQuitOnLastWindowClosed(false);  // the program ends when its last screen is unloaded
+  app::installTerminationHandling(app);  // SIGTERM, SIGINT: close the boxes, leave the event loop with 0
 
   // Qt's own dialog buttons in Turkish ("Tamam", "İptal").
   QTranslator qtTurkish;

@@ -1,0 +1,121 @@
+// tarvelo-bench: the game as the real program runs it (same windows, timers, movies and boxes), opened straight
+// on the game screen in its heaviest state, for the performance figures of run-bench.py.
+//
+//   tarvelo-bench [--menu] [--seconds N] [--slots K] [--no-refill]
+//
+// Game mode (the default): the game screen opens at once with K + 1 slots (default 21, the most a game reaches,
+// after its 15th speed-up) and the speeds of that moment. Every movement tick refills at most one free slot, so
+// all slots stay in play, staggered; hearts are not lost (the misses of a tick are forgiven), so the game never
+// ends. Each movement tick is counted through a handler wrapped around the screen's own tmrHareket handler.
+// With --seconds N the program prints the ticks counted over N seconds from the first one and ends.
+// --menu: only the main menu, like the real program.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "app/signals.h"
+#include "game/frmOyun.h"
+#include "media/audio/audio_player.h"
+#include "screens/screens.h"
+#include "ui/fonts.h"
+#include "ui/view.h"
+
+namespace {
+
+class ClockRandom : public ui::Random {
+ public:
+  void Randomize() override { gen_.seed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count())); }
+  double Rnd() override { return gen_.next(); }
+
+ private:
+  ui::SplitMix64 gen_{uint64_t(std::chrono::system_clock::now().time_since_epoch().count())};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool menuOnly = false, refill = true;
+  int seconds = 0, highest = 20;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--menu")) menuOnly = true;
+    else if (!std::strcmp(argv[i], "--no-refill")) refill = false;
+    else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--slots") && i + 1 < argc) highest = std::atoi(argv[++i]);
+  }
+  highest = std::clamp(highest, 5, 20);
+
+  media::preferGStreamerBackend();
+  QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  app::installTerminationHandling(app);
+  ui::installFonts();
+
+  ClockRandom random;
+  ui::WidgetDialogs dialogs;
+  ui::WidgetViews views;
+  ui::Program::Services services;
+  services.folder = QCoreApplication::applicationDirPath();
+  services.scoreFolder = QCoreApplication::applicationDirPath();
+  services.random = &random;
+  services.dialogs = &dialogs;
+  services.views = &views;
+  services.audio = [] { return media::makeSystemAudioOutput(); };
+  services.quit = [] { QCoreApplication::exit(0); };
+  ui::Program program(services, screens::makeScreen);
+  program.start();
+
+  long long ticks = 0;
+  QElapsedTimer clock;
+  if (!menuOnly) {
+    program.event([&] {
+      ui::Screen& menu = program.screen("frmMain");
+      menu.raiseClick(menu.control("imgButton", 4));
+    });
+    auto& g = program.form<game::FrmOyun>("frmOyun");
+    program.event([&] {
+      // The speeds after 15 speed-ups.
+      g.hizMetal = 20;
+      g.hizCam = 25;
+      g.hizKagit = 30;
+      g.hizPlastik = 35;
+      g.hizAtik = 40;
+      g.hizCan = 42;
+      g.hizYavas = 45;
+      for (int16_t i = g.copSayisi + 1; i <= highest; ++i) g.loadElement("imgCop", i).ZOrder(0);
+      g.copSayisi = int16_t(highest);
+    });
+    auto tick = g.on("tmrHareket").Timer;
+    g.on("tmrHareket").Timer = [&, tick] {
+      if (ticks++ == 0) clock.start();
+      g.kacanSayisi = 0;
+      tick();
+      const auto& full = g.control("imgKalpC").picture();
+      const auto& first = g.control("imgKalp", 1).picture();
+      if (full && first && first->Handle() != full->Handle()) g.canDegistir(2);
+      if (!refill) return;
+      for (int16_t i = 0; i <= g.copSayisi; ++i) {
+        if (!g.control("imgCop", i).Visible()) {
+          g.copBirak(uint8_t(i));
+          break;
+        }
+      }
+    };
+    if (seconds > 0) {
+      auto* check = new QTimer(&app);
+      QObject::connect(check, &QTimer::timeout, [&] {
+        if (ticks == 0 || clock.elapsed() < seconds * 1000LL) return;
+        const double s = double(clock.nsecsElapsed()) * 1e-9;
+        std::printf("ticks %lld seconds %.3f rate %.3f\n", ticks - 1, s, double(ticks - 1) / s);
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+      });
+      check->start(5);
+    }
+  }
+  return app.exec();
+}
