@@ -108,14 +108,10 @@ void ScreenView::detach() {
 }
 
 void ScreenView::showCentred() {
-  const QScreen* s = QGuiApplication::primaryScreen();
-  if (s) {
-    const QRect area = s->availableGeometry();
-    const QMargins frame = frameGeometry().size() == size() ? QMargins(3, 26, 3, 3)
-                                                            : QMargins(geometry().left() - frameGeometry().left(),
-                                                                       geometry().top() - frameGeometry().top(), 0, 0);
-    move(area.center() - QPoint(kClientWidth / 2, kClientHeight / 2) -
-         QPoint(0, (frame.top() - frame.left()) / 2));
+  // The client area goes to the centre of the screen's free area; the title bar sits just above it.
+  if (const QScreen* s = QGuiApplication::primaryScreen()) {
+    const QPoint centre = s->availableGeometry().center();
+    setGeometry(QRect(centre - QPoint(kClientWidth / 2, kClientHeight / 2), QSize(kClientWidth, kClientHeight)));
   }
   show();
   raise();

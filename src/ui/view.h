@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -73,7 +72,6 @@ class ScreenView : public QWidget {
   Screen* screen_;
   std::vector<std::unique_ptr<TimerClock>> clocks_;
   std::vector<std::unique_ptr<Movie>> movies_;
-  QPointer<QWidget> dummy_;
   Control* pressed_ = nullptr;
 };
 
