@@ -12,6 +12,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -121,6 +122,9 @@ int main(int argc, char** argv) {
   const double t0 = now();
   const pid_t pid = fork();
   if (pid == 0) {
+    // The program's output must not hold the watcher's standard output open once the watcher is done.
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDOUT_FILENO);
     execvp(argv[3], argv + 3);
     _exit(127);
   }

@@ -1,0 +1,102 @@
+// signal_probe: the game's own screens, boxes and signal handling, driven to the point where a test sends it
+// SIGTERM or SIGINT.
+//
+//   signal_probe MODE SCORE_FOLDER
+//     menu     the main menu only                                              -> prints "ready"
+//     message  a game ends with a top-ten score: the congratulations box       -> prints "ready" while it is open
+//     name     the same, the box answered: the name box                        -> prints "ready" while it is open
+//     failed   the name given, the save fails (SCORE_FOLDER cannot be written)
+//              : the "Skorlar kaydedilemedi" box                                -> prints "ready" while it is open
+// The game is ended the way a player would: five lost hearts, with the score set to 100 beforehand.
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+
+#include "app/signals.h"
+#include "game/frmOyun.h"
+#include "screens/screens.h"
+#include "ui/fonts.h"
+#include "ui/view.h"
+
+namespace {
+
+class FixedRandom : public ui::Random {
+ public:
+  void Randomize() override {}
+  double Rnd() override { return 0.5; }
+};
+
+void ready() {
+  std::printf("ready\n");
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: signal_probe menu|message|name|failed SCORE_FOLDER\n");
+    return 2;
+  }
+  const std::string mode = argv[1];
+  QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  app::installTerminationHandling(app);
+  ui::installFonts();
+
+  FixedRandom random;
+  ui::WidgetDialogs dialogs;
+  ui::WidgetViews views;
+  ui::Program::Services services;
+  services.folder = QCoreApplication::applicationDirPath();
+  services.scoreFolder = QString::fromLocal8Bit(argv[2]);
+  services.random = &random;
+  services.dialogs = &dialogs;
+  services.views = &views;
+  services.quit = [] { QCoreApplication::exit(0); };
+  ui::Program program(services, screens::makeScreen);
+  program.start();
+
+  if (mode == "menu") {
+    QTimer::singleShot(0, [] { ready(); });
+    return app.exec();
+  }
+
+  // Watches the modal boxes from inside their own event loops.
+  bool announced = false;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || announced) return;
+    auto* message = qobject_cast<QMessageBox*>(w);
+    auto* input = qobject_cast<QInputDialog*>(w);
+    const bool saveFailed = message && message->text().startsWith(QStringLiteral("Skorlar kaydedilemedi"));
+    if ((mode == "message" && message) || (mode == "name" && input) || (mode == "failed" && saveFailed)) {
+      announced = true;
+      ready();
+    } else if (message) {
+      message->accept();
+    } else if (input) {
+      input->setTextValue(QStringLiteral("Ali"));
+      input->accept();
+    }
+  });
+  watch.start(20);
+
+  QTimer::singleShot(0, [&] {
+    program.event([&] {
+      ui::Screen& menu = program.screen("frmMain");
+      menu.raiseClick(menu.control("imgButton", 4));
+    });
+    auto& game = program.form<game::FrmOyun>("frmOyun");
+    program.event([&] {
+      program.Skor = 100;
+      for (int i = 0; i < 5 && game.loaded(); ++i) game.canDegistir(1);
+    });
+  });
+  return app.exec();
+}

@@ -1,0 +1,289 @@
+#!/usr/bin/env python3
+"""Performance figures of the real program, on a private Xvfb display.
+
+    tools/bench/run-bench.py [--build DIR] [--runs N] [--tick-seconds S] [--quick]
+
+Builds (if needed) the game, tarvelo-bench and xwatch into DIR (default build-bench), copies the game with its
+movies and clips into a scratch program folder (with a full top-ten table, so that no box opens), starts its own
+Xvfb (installing xvfb and xdotool with apt-get when missing) and measures, each figure over N runs (min / median
+/ max):
+
+  start-up     exec -> main menu window mapped; exec -> its first complete paint (xwatch: the window's pixels
+               first equal what they keep for a whole second afterwards)
+  idle         CPU % of one core, main menu, 10 s
+  rss          peak RSS (VmHWM) after opening every screen from the menu once and closing it again
+  play         CPU % of one core, 20 s of scripted arrow keys: the real game from its start, and tarvelo-bench
+               (the game with 21 slots, all in play)
+  story        CPU % of one core, story screen, 10 s while its movie loops
+  ticks        movement ticks per second over 60 s (tarvelo-bench), alone and next to a busy process
+
+CPU time is read from /proc (schedstat of every thread, in nanoseconds). The figures go to standard output as a
+Markdown table.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+MENU = "Tarvelo - Ana Ekran"
+GAME = "Tarvelo - Oyun Ekranı"
+SCREENS = ["Tarvelo - Hikaye", "Tarvelo - Çöp Çeşitleri", "Tarvelo - Nasıl Oynanır", GAME,
+           "Tarvelo - En İyi Skorlar", "Tarvelo - Biz Kimiz?"]
+
+
+def ensure_packages():
+    missing = [p for p, exe in (("xvfb", "Xvfb"), ("xdotool", "xdotool")) if not shutil.which(exe)]
+    if not missing:
+        return
+    sudo = [] if os.geteuid() == 0 else ["sudo"]
+    subprocess.run(sudo + ["apt-get", "update", "-qq"], check=True)
+    subprocess.run(sudo + ["apt-get", "install", "-y", "-qq"] + missing, check=True,
+                   env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+
+
+def build(build_dir):
+    if not os.path.exists(os.path.join(build_dir, "build.ninja")):
+        subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                        "-DTARVELO_TESTS=OFF", "-DTARVELO_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "-j2", "--target", "tarvelo", "tarvelo-bench", "xwatch",
+                    "tarvelo_movies"], check=True, stdout=subprocess.DEVNULL)
+
+
+def program_folder(build_dir):
+    folder = tempfile.mkdtemp(prefix="tarvelo-bench-")
+    for name in os.listdir(build_dir):
+        if name.endswith((".swf", ".mp3")) or name in ("tarvelo", "tarvelo-bench"):
+            shutil.copy2(os.path.join(build_dir, name), folder)
+    with open(os.path.join(folder, "skor.dat"), "wb") as f:
+        f.write(b"".join(b'"Bench",32767\r\n' for _ in range(10)))
+    return folder
+
+
+class Display:
+    def __init__(self):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten",
+                                      "tcp"], pass_fds=(w,), stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(r, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(r)
+        self.name = ":" + number.decode().strip()
+        os.environ["DISPLAY"] = self.name
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def cpu_ns(pid):
+    """CPU time of every live thread of the process, in nanoseconds."""
+    total = 0
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            try:
+                with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                    total += int(f.read().split()[0])
+            except (OSError, ValueError):
+                pass
+    except OSError:
+        pass
+    return total
+
+
+def cpu_percent(pid, seconds, during=None):
+    c0, t0 = cpu_ns(pid), time.monotonic()
+    if during:
+        during(seconds)
+    else:
+        time.sleep(seconds)
+    c1, t1 = cpu_ns(pid), time.monotonic()
+    return 100.0 * (c1 - c0) / ((t1 - t0) * 1e9)
+
+
+def status_kb(pid, key):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(key + ":"):
+                return int(line.split()[1])
+    return 0
+
+
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().split(")")[-1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def stop(pid):
+    try:
+        os.kill(pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    for _ in range(500):
+        if not alive(pid):
+            return
+        time.sleep(0.01)
+    os.kill(pid, signal.SIGKILL)
+
+
+class Tools:
+    def __init__(self, build_dir, folder):
+        self.xwatch = os.path.join(build_dir, "xwatch")
+        self.folder = folder
+
+    def launch(self, program, title, *args):
+        out = subprocess.run([self.xwatch, title, "--", os.path.join(self.folder, program), *args], check=True,
+                             capture_output=True, text=True).stdout
+        values = dict(line.split(" ", 1) for line in out.strip().splitlines())
+        return float(values["mapped"]), float(values["painted"]), int(values["pid"]), values["window"]
+
+    def find(self, title):
+        out = subprocess.run([self.xwatch, "--find", title], capture_output=True, text=True)
+        if out.returncode != 0:
+            raise RuntimeError(f"no window {title!r}")
+        return out.stdout.strip()
+
+    def close(self, window):
+        subprocess.run([self.xwatch, "--close", window], check=True)
+
+    def click_menu(self, window, button):
+        geo = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
+        x, y = (int(v) for v in geo.split("Position:")[1].split("(")[0].strip().split(","))
+        # The menu's buttons: left 120 px, tops 123 + 48 (i - 1) px, 200 x 36 px.
+        bx, by = x + 220, y + 123 + 48 * (button - 1) + 18
+        subprocess.run(["xdotool", "mousemove", "--sync", str(bx), str(by)], check=True)
+        time.sleep(0.05)
+        subprocess.run(["xdotool", "click", "1"], check=True)
+        subprocess.run(["xdotool", "mousemove", "--sync", "5", "5"], check=True)
+
+
+def keys_for(seconds):
+    """Walks the child left and right: arrow keys held for 0.4 s each, with Enter never pressed."""
+    def play(_):
+        end = time.monotonic() + seconds
+        key = "Left"
+        while time.monotonic() < end:
+            subprocess.run(["xdotool", "keydown", key])
+            time.sleep(0.4)
+            subprocess.run(["xdotool", "keyup", key])
+            time.sleep(0.1)
+            key = "Right" if key == "Left" else "Left"
+    return play
+
+
+def summary(values, fmt="{:.3f}"):
+    return " / ".join(fmt.format(v) for v in (min(values), statistics.median(values), max(values)))
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--build", default=os.path.join(ROOT, "build-bench"))
+    ap.add_argument("--runs", type=int, help="runs of each figure (default 5, 3 with --quick)")
+    ap.add_argument("--tick-seconds", type=int, help="length of one tick count (default 60, 20 with --quick)")
+    ap.add_argument("--quick", action="store_true", help="fewer and shorter runs")
+    a = ap.parse_args()
+    runs = a.runs or (3 if a.quick else 5)
+    tick_seconds = a.tick_seconds or (20 if a.quick else 60)
+
+    ensure_packages()
+    build(a.build)
+    folder = program_folder(a.build)
+    display = Display()
+    os.environ.pop("QT_QPA_PLATFORM", None)
+    tools = Tools(a.build, folder)
+    results = {}
+    try:
+        # Start-up: one run first to warm the file cache, then the measured runs.
+        mapped, painted = [], []
+        for i in range(runs * 2 + 1):
+            m, p, pid, _ = tools.launch("tarvelo", MENU)
+            stop(pid)
+            if i > 0:
+                mapped.append(m)
+                painted.append(p)
+        results["window mapped (s)"] = mapped
+        results["menu drawn (s)"] = painted
+
+        idle, rss, story, play_real = [], [], [], []
+        for _ in range(runs):
+            _, _, pid, win = tools.launch("tarvelo", MENU)
+            time.sleep(1.0)
+            idle.append(cpu_percent(pid, 10))
+            # Every screen once, then back to the menu.
+            for button, title in enumerate(SCREENS, start=1):
+                tools.click_menu(win, button)
+                screen = tools.find(title)
+                time.sleep(1.0)
+                tools.close(screen)
+                win = tools.find(MENU)
+            rss.append(status_kb(pid, "VmHWM") / 1024.0)
+            # The story screen with its movie looping.
+            tools.click_menu(win, 1)
+            story_win = tools.find(SCREENS[0])
+            time.sleep(1.0)
+            story.append(cpu_percent(pid, 10))
+            tools.close(story_win)
+            win = tools.find(MENU)
+            # The real game from its start: 5 to 7 slots in 20 s.
+            tools.click_menu(win, 4)
+            game_win = tools.find(GAME)
+            subprocess.run(["xdotool", "windowfocus", "--sync", game_win])
+            play_real.append(cpu_percent(pid, 20, keys_for(20)))
+            stop(pid)
+        results["idle on the menu (% CPU)"] = idle
+        results["peak RSS after every screen (MB)"] = rss
+        results["story, movie looping (% CPU)"] = story
+        results["real game from its start, 20 s (% CPU)"] = play_real
+
+        play21, xvfb21 = [], []
+        for _ in range(runs):
+            _, _, pid, win = tools.launch("tarvelo-bench", GAME)
+            subprocess.run(["xdotool", "windowfocus", "--sync", win])
+            time.sleep(1.0)
+            x0 = cpu_ns(display.proc.pid)
+            t0 = time.monotonic()
+            play21.append(cpu_percent(pid, 20, keys_for(20)))
+            xvfb21.append(100.0 * (cpu_ns(display.proc.pid) - x0) / ((time.monotonic() - t0) * 1e9))
+            stop(pid)
+        results["game with 21 slots in play, 20 s (% CPU)"] = play21
+        results["  the X server meanwhile (% CPU)"] = xvfb21
+
+        for label, busy in (("ticks per second, alone", False), ("ticks per second, busy process beside", True)):
+            rates = []
+            for _ in range(runs):
+                hog = subprocess.Popen(["sh", "-c", "while :; do :; done"]) if busy else None
+                try:
+                    out = subprocess.run([os.path.join(folder, "tarvelo-bench"), "--seconds", str(tick_seconds)],
+                                         capture_output=True, text=True, check=True).stdout
+                finally:
+                    if hog:
+                        hog.kill()
+                        hog.wait()
+                rates.append(float(out.split("rate")[1].split()[0]))
+            results[label + f" ({tick_seconds} s)"] = rates
+    finally:
+        display.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+    print(f"| figure ({runs} runs; min / median / max) | value |")
+    print("|---|---|")
+    for k, v in results.items():
+        print(f"| {k} | {summary(v)} |")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
