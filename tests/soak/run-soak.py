@@ -47,6 +47,10 @@ def main():
                            stdout=f, check=True)
         lines = sum(1 for _ in open(script))
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        # Under AddressSanitizer freed memory waits in a quarantine (256 MB by default) before it is reused, which
+        # looks like growth: keep the quarantine small so that the resident size says what the program holds.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, (env.get("ASAN_OPTIONS", ""), "quarantine_size_mb=4",
+                                                     "thread_local_quarantine_size_kb=64")))
         start = time.monotonic()
         with open(script) as stdin:
             proc = subprocess.Popen([a.sim, "--folder", folder], stdin=stdin, stdout=subprocess.DEVNULL,

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the program and every test with AddressSanitizer and UndefinedBehaviorSanitizer into build-asan/ and runs
+# the whole test suite under them, headless.
+#
+#   tools/ci/sanitize.sh [--soak]     --soak: also the long soak run (10^6 movement ticks) under the sanitizers
+#
+# Leak checking is off: Qt, fontconfig and GStreamer keep process-lifetime allocations that LeakSanitizer reports
+# at exit; memory growth during a run is checked by the soak test instead.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${TARVELO_ASAN_BUILD:-build-asan}
+jobs=${JOBS:-2}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELO_SANITIZE=ON -DTARVELO_BENCH=OFF
+cmake --build "$build" -j"$jobs"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=0:strict_string_checks=1:check_initialization_order=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$build" --output-on-failure -j"$jobs" --timeout 900
+
+if [ "${1:-}" = --soak ]; then
+  python3 tests/soak/run-soak.py --sim "$build/tarvelo-sim" --ticks 1e6
+fi
