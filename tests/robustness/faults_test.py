@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Fault cases of "skor.dat", run through the scenario runner (tarvelo-sim):
+
+  - garbage bytes in "skor.dat": the score screen opens, a top-ten entry rewrites the file whole;
+  - a folder in place of "skor.dat": read as no records; the save reports "Skorlar kaydedilemedi: ..." in a box,
+    the folder stays, the game goes on to the score screen;
+  - a read-only program folder (a read-only bind mount, or file modes when not root): the save is reported in
+    a box, the old file is unchanged, the game goes on;
+  - a full disk (a 64 KiB tmpfs, filled): the same.
+The mounts are made inside a private mount namespace (unshare -m); those cases are skipped where that is not
+possible.
+
+    faults_test.py --sim PATH/tarvelo-sim
+"""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+OLD = b"".join(b'"Eski%d",0\r\n' % i for i in range(1, 11))
+# A game that scores 1 (a metal piece caught), then five Enters: rank 1, the name "Ali".
+TOP_TEN = """start
+click imgButton 4
+rng 0 0.015 0.43005
+timer tmrSec 1
+timer tmrHareket 1084
+answer Ali
+keypress frmOyun 13
+keypress frmOyun 13
+keypress frmOyun 13
+keypress frmOyun 13
+keypress frmOyun 13
+dump
+"""
+failures = []
+
+
+def check(name, cond, detail=""):
+    print(("ok   " if cond else "FAIL ") + name + (f": {detail}" if detail and not cond else ""))
+    if not cond:
+        failures.append(name)
+
+
+def run_sim(sim, folder, script, wrap=None):
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+    cmd = [sim, "--folder", folder]
+    if wrap:
+        cmd = ["unshare", "-m", "sh", "-c", wrap + ' && exec "$@"', "sh"] + cmd
+    p = subprocess.run(cmd, input=script.encode(), capture_output=True, env=env)
+    dumps = [json.loads(line) for line in p.stdout.decode().splitlines() if line.startswith("{")]
+    return p.returncode, dumps, p.stderr.decode(errors="replace")
+
+
+def can_unshare():
+    return shutil.which("unshare") and subprocess.run(["unshare", "-m", "true"], capture_output=True).returncode == 0
+
+
+def failed_save_goes_on(name, code, dumps, err):
+    check(f"{name}: the runner ends with 0", code == 0, f"{code} {err[-1000:]}")
+    if not dumps:
+        check(f"{name}: a dump", False)
+        return
+    d = dumps[-1]
+    texts = [b.get("text", "") for b in d["boxes"] if b["kind"] == "message"]
+    check(f"{name}: the failure is reported in a box", any(t.startswith("Skorlar kaydedilemedi: ") for t in texts),
+          str(texts))
+    check(f"{name}: the game goes on to the score screen", "frmSkorlar" in d["loaded"], str(d["loaded"]))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--sim", required=True)
+    sim = ap.parse_args().sim
+
+    with tempfile.TemporaryDirectory() as folder:
+        garbage = bytes(range(256)) * 3 + b'\x00"\r\n,,,"\xff' * 50
+        with open(os.path.join(folder, "skor.dat"), "wb") as f:
+            f.write(garbage)
+        code, dumps, err = run_sim(sim, folder, "start\nclick imgButton 5\ndump\nclose frmSkorlar\n"
+                                   "show frmMain\n" + TOP_TEN.replace("start\n", ""))
+        check("garbage skor.dat: the runner ends with 0", code == 0, f"{code} {err[-1000:]}")
+        check("garbage skor.dat: the score screen opens", dumps and "frmSkorlar" in dumps[0]["loaded"])
+        with open(os.path.join(folder, "skor.dat"), "rb") as f:
+            lines = f.read().split(b"\r\n")
+        check("garbage skor.dat: rewritten whole after a top-ten entry", len(lines) == 11 and lines[-1] == b""
+              and all(l.startswith(b'"') for l in lines[:10]), repr(lines[:3]))
+
+    with tempfile.TemporaryDirectory() as folder:
+        os.mkdir(os.path.join(folder, "skor.dat"))
+        code, dumps, err = run_sim(sim, folder, TOP_TEN)
+        failed_save_goes_on("folder in place of skor.dat", code, dumps, err)
+        check("folder in place of skor.dat: the folder stays", os.path.isdir(os.path.join(folder, "skor.dat")))
+
+    unshare = can_unshare()
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "skor.dat"), "wb") as f:
+            f.write(OLD)
+        if os.geteuid() != 0:
+            os.chmod(folder, 0o555)
+            wrap = None
+        elif unshare:
+            wrap = f"mount --bind '{folder}' '{folder}' && mount -o remount,bind,ro '{folder}'"
+        else:
+            wrap = False
+        if wrap is False:
+            print("skip read-only program folder: no private mount namespace")
+        else:
+            code, dumps, err = run_sim(sim, folder, TOP_TEN, wrap)
+            failed_save_goes_on("read-only program folder", code, dumps, err)
+            os.chmod(folder, 0o755)
+            with open(os.path.join(folder, "skor.dat"), "rb") as f:
+                check("read-only program folder: the old file is unchanged", f.read() == OLD)
+
+    if os.geteuid() == 0 and unshare:
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "old"), "wb") as f:
+                f.write(OLD)
+            # Inside the namespace: a 64 KiB tmpfs over the folder, the old file copied in, the rest filled.
+            wrap = (f"cp '{folder}/old' /tmp/tarvelo-old-$$ && mount -t tmpfs -o size=64k none '{folder}' && "
+                    f"cp /tmp/tarvelo-old-$$ '{folder}/skor.dat' && rm /tmp/tarvelo-old-$$ && "
+                    f"(dd if=/dev/zero of='{folder}/fill' bs=1k 2>/dev/null || true)")
+            script = TOP_TEN + "show frmOyun\nclose frmOyun\n"
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+            env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+            inner = wrap + f" && '{sim}' --folder '{folder}'; code=$?; echo; cat '{folder}/skor.dat' | od -An -tx1 " \
+                           "| tr -d ' \\n'; echo; exit $code"
+            p = subprocess.run(["unshare", "-m", "sh", "-c", inner], input=script.encode(), capture_output=True,
+                               env=env)
+            out = p.stdout.decode().splitlines()
+            dumps = [json.loads(l) for l in out if l.startswith("{")]
+            failed_save_goes_on("full disk", p.returncode, dumps, p.stderr.decode(errors="replace"))
+            check("full disk: the old file is unchanged", out and out[-1] == OLD.hex(), out[-1:] if out else "")
+            check("full disk: the program keeps running (a new game after the failed save)",
+                  p.returncode == 0)
+    else:
+        print("skip full disk: needs root and a private mount namespace")
+
+    if failures:
+        print(f"{len(failures)} failed")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
