@@ -146,19 +146,27 @@ class Tools:
         self.folder = folder
 
     def launch(self, program, title, *args):
+        # Only the watcher's own output is read: the program keeps running (and writing) after the watcher ends.
         out = subprocess.run([self.xwatch, title, "--", os.path.join(self.folder, program), *args], check=True,
-                             capture_output=True, text=True).stdout
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
         values = dict(line.split(" ", 1) for line in out.strip().splitlines())
         return float(values["mapped"]), float(values["painted"]), int(values["pid"]), values["window"]
 
-    def find(self, title):
-        out = subprocess.run([self.xwatch, "--find", title], capture_output=True, text=True)
+    def find(self, title, ms=20000):
+        out = subprocess.run([self.xwatch, "--find", title, str(ms)], capture_output=True, text=True)
         if out.returncode != 0:
             raise RuntimeError(f"no window {title!r}")
         return out.stdout.strip()
 
-    def close(self, window):
-        subprocess.run([self.xwatch, "--close", window], check=True)
+    def close(self, window, then=MENU):
+        """Closes a screen with its close box and returns the window of the screen shown instead."""
+        for _ in range(10):
+            subprocess.run([self.xwatch, "--close", window], check=True)
+            try:
+                return self.find(then, 2000)
+            except RuntimeError:
+                pass  # the close came while the screen was busy: ask again
+        return self.find(then)
 
     def click_menu(self, window, button):
         geo = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
@@ -228,16 +236,14 @@ def main():
                 tools.click_menu(win, button)
                 screen = tools.find(title)
                 time.sleep(1.0)
-                tools.close(screen)
-                win = tools.find(MENU)
+                win = tools.close(screen)
             rss.append(status_kb(pid, "VmHWM") / 1024.0)
             # The story screen with its movie looping.
             tools.click_menu(win, 1)
             story_win = tools.find(SCREENS[0])
             time.sleep(1.0)
             story.append(cpu_percent(pid, 10))
-            tools.close(story_win)
-            win = tools.find(MENU)
+            win = tools.close(story_win)
             # The real game from its start: 5 to 7 slots in 20 s.
             tools.click_menu(win, 4)
             game_win = tools.find(GAME)

@@ -7,7 +7,8 @@
 //                     second (read back with XGetImage about every millisecond)
 //       then "pid N" and "window 0x..."; the program keeps running.
 //   xwatch --close WINDOW      asks the window to close (WM_DELETE_WINDOW), as its close box would
-//   xwatch --find TITLE        prints the id of the mapped top-level window named TITLE, waiting for it
+//   xwatch --find TITLE [MS]   prints the id of the mapped top-level window named TITLE, waiting for it up to MS
+//                              milliseconds (default 20000)
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -100,8 +101,9 @@ int main(int argc, char** argv) {
   }
   XSetErrorHandler(ignoreErrors);
   if (argc == 3 && std::strcmp(argv[1], "--close") == 0) return closeWindow(d, Window(std::strtoul(argv[2], nullptr, 0)));
-  if (argc == 3 && std::strcmp(argv[1], "--find") == 0) {
-    for (int i = 0; i < 20000; ++i) {
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--find") == 0) {
+    const int ms = argc == 4 ? std::atoi(argv[3]) : 20000;
+    for (int i = 0; i < ms; ++i) {
       if (Window w = findMapped(d, argv[2])) {
         std::printf("0x%lx\n", w);
         return 0;
