@@ -211,7 +211,14 @@ bool writeScoreFile(const SkorTablosu& table, const QString& path, QString* erro
     file.cancelWriting();
     return false;
   }
-  // commit() flushes the new file to disk before it renames it over the old one.
+  // commit() renames even when its own last flush fails (a full disk): flush first and check it, so that a file
+  // that could not be written whole never replaces the old one.
+  if (!file.flush()) {
+    fail("Skor dosyası yazılamadı");
+    file.cancelWriting();
+    return false;
+  }
+  // commit() syncs the new file to disk before it renames it over the old one.
   if (!file.commit()) return fail("Skor dosyası kaydedilemedi");
   syncFolder(path);
   return true;
