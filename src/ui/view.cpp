@@ -70,6 +70,9 @@ struct ScreenView::Movie {
   AnimationPlayer* control;
   std::unique_ptr<swf::Player> player;
   QTimer timer;
+  // The current frame as drawn, so that a piece falling past the child does not redraw the movie's shapes.
+  QImage frame;
+  bool stale = true;
 };
 
 ScreenView::ScreenView(Screen& screen) : QWidget(nullptr), screen_(&screen) {
@@ -226,15 +229,23 @@ void ScreenView::paintControl(QPainter& p, const Control& c, const QRect& r) {
       p.fillRect(r, kButtonFace);
       break;
     case Kind::AnimationPlayer: {
-      const Movie* movie = nullptr;
+      Movie* movie = nullptr;
       for (const auto& m : movies_)
         if (m->control == &c) movie = m.get();
-      if (movie && movie->player) {
-        p.setRenderHint(QPainter::Antialiasing);
-        movie->player->paint(p, QRectF(r));
-      } else {
+      if (!movie || !movie->player) {
         p.fillRect(r, kNoMovie);
+        break;
       }
+      const QSize pixels = r.size() * dpr;
+      if (movie->stale || movie->frame.size() != pixels) {
+        if (movie->frame.size() != pixels) movie->frame = QImage(pixels, QImage::Format_RGB32);
+        movie->frame.setDevicePixelRatio(dpr);
+        QPainter fp(&movie->frame);
+        fp.setRenderHint(QPainter::Antialiasing);
+        movie->player->paint(fp, QRectF(0, 0, r.width(), r.height()));
+        movie->stale = false;
+      }
+      p.drawImage(r.topLeft(), movie->frame);
       break;
     }
     case Kind::MultimediaControl:
@@ -256,12 +267,14 @@ void ScreenView::loadMovie(AnimationPlayer& control, const QString& url) {
     QObject::connect(&m->timer, &QTimer::timeout, this, [this, m] {
       if (!m->player) return;
       m->player->advance();
+      m->stale = true;
       update(pixelRect(*m->control));
     });
   }
   m->timer.stop();
   auto movie = swf::loadMovieFile(url);
   m->player = movie ? std::make_unique<swf::Player>(std::move(movie)) : nullptr;
+  m->stale = true;
   if (m->player) m->timer.setInterval(std::max(1, int(std::lround(1000.0 / m->player->frameRate()))));
   updateMoviesRunning();
   update(pixelRect(control));

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QPaintEvent>
+#include <QTemporaryDir>
 
 #include "game/frmOyun.h"
 #include "support/test_program.h"
@@ -140,6 +142,24 @@ TEST_F(Painting, MovingOneControlRepaintsOnlyWhereItWasAndIs) {
   static_cast<ui::Label&>(game.control("Label1")).setCaption("-120");
   QCoreApplication::processEvents();
   EXPECT_TRUE(QRect(0, 0, 640, 430).intersected(spy.painted.boundingRect()).isEmpty());
+}
+
+TEST_F(Painting, AMissingOrDamagedMovieShowsAPlainPlayerAndTheScreenGoesOn) {
+  QTemporaryDir folder;
+  QFile damaged(folder.filePath("kizS.swf"));
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write("FWS\x06garbage that is no movie");
+  damaged.close();
+  for (const QString& dir : {QStringLiteral("/nonexistent"), folder.path()}) {
+    testing_support::TestProgram t(&views, dir);
+    ui::Screen& s = t.show("frmYonerge");
+    QCoreApplication::processEvents();
+    const QImage shot = s.view()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(100, 100), QColor(0xC8, 0xC8, 0xC8)) << dir.toStdString();
+    t.program->event([&] { s.raiseClick(s.control("picAc")); });  // the buttons still work
+    EXPECT_FALSE(s.control("picAc").Visible());
+    EXPECT_EQ(s.get<ui::AnimationPlayer>("swfKiz").movieLoads(), 2);
+  }
 }
 
 }  // namespace
