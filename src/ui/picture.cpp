@@ -38,21 +38,18 @@ QSize PictureObject::pixelSize() const {
   return *it;
 }
 
-QImage PictureObject::image(qreal devicePixelRatio) const {
-  static QHash<QString, QImage> cache;
+const QImage& PictureObject::image(qreal devicePixelRatio) const {
   const bool twice = devicePixelRatio > 1.25;
-  const QString key = resource_ + (twice ? QStringLiteral("@2x") : QString());
-  auto it = cache.find(key);
-  if (it == cache.end()) {
+  if (decoded_.isNull() || (decoded_.devicePixelRatio() > 1.25) != twice) {
     QImage img(resourcePath(resource_, twice));
     if (img.isNull() && twice) img = QImage(resourcePath(resource_, false));
     if (!img.isNull()) {
       img = img.convertToFormat(QImage::Format_RGB32);
       if (twice && img.width() == 2 * pixelSize().width()) img.setDevicePixelRatio(2.0);
     }
-    it = cache.insert(key, img);
+    decoded_ = img;
   }
-  return *it;
+  return decoded_;
 }
 
 Picture makePicture(const QString& source, const QString& resource) {

@@ -28,10 +28,11 @@ class PictureObject {
   // Natural size in pixels (read from the picture's header once per resource, without decoding it).
   QSize pixelSize() const;
   // The decoded bitmap for a screen of the given device-pixel ratio (the 2x rendering on HiDPI screens). Decoded on
-  // first use and shared by every object made from the same data.
-  QImage image(qreal devicePixelRatio) const;
+  // first use and kept as long as the object lives: an unloaded screen's pictures give their memory back.
+  const QImage& image(qreal devicePixelRatio) const;
 
  private:
+  mutable QImage decoded_;
   uint32_t handle_;
   QString source_;
   QString resource_;

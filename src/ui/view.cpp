@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kClientWidth = 640, kClientHeight = 480;
 constexpr int kMaxCatchUpTicks = 10;
+constexpr int kFrameMilliseconds = 16;  // about 60 pictures a second
 const QColor kButtonFace(0xF0, 0xF0, 0xF0);     // the screens' background where no picture covers them
 const QColor kWindowBackground(Qt::white);      // picture boxes and text boxes
 const QColor kButtonText(Qt::black);            // labels
@@ -83,6 +84,13 @@ ScreenView::ScreenView(Screen& screen) : QWidget(nullptr), screen_(&screen) {
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  frameTimer_.setSingleShot(true);
+  frameTimer_.setTimerType(Qt::PreciseTimer);
+  frameTimer_.setInterval(kFrameMilliseconds);
+  QObject::connect(&frameTimer_, &QTimer::timeout, this, [this] {
+    update(pending_);
+    pending_ = QRegion();
+  });
 
   for (Control* c : screen.controls()) {
     if (c->kind() == Kind::Timer) {
@@ -105,9 +113,11 @@ void ScreenView::detach() {
   for (auto& clock : clocks_) clock->stop();
   for (auto& m : movies_) m->timer.stop();
   movies_.clear();
+  frameTimer_.stop();
   screen_ = nullptr;
   pressed_ = nullptr;
   hide();
+  background_.reset();
 }
 
 void ScreenView::showCentred() {
@@ -147,27 +157,23 @@ void ScreenView::controlChanged(const Control& c, const QRectF& before, bool geo
   if (geometryOnly && !c.Visible()) return;  // a hidden control moving draws nothing
   // A piece moving down by a pixel overlaps where it was: one rectangle covers both.
   if (was.intersects(now)) {
-    update(was.united(now));
+    pending_ += was.united(now);
   } else {
-    update(was);
-    update(now);
+    pending_ += was;
+    pending_ += now;
   }
+  if (!frameTimer_.isActive()) frameTimer_.start();
 }
 
 void ScreenView::paintEvent(QPaintEvent* e) {
   QPainter p(this);
   const QRect dirty = e->rect();
   p.setClipRegion(e->region());
-  QImage background;
-  if (screen_ && !screen_->definition().background.isEmpty()) {
-    static thread_local QHash<QString, Picture> backgrounds;
-    const QString& res = screen_->definition().background;
-    auto it = backgrounds.find(res);
-    if (it == backgrounds.end()) it = backgrounds.insert(res, makePicture(QString(), res));
-    background = (*it)->image(devicePixelRatioF());
-  }
-  if (!background.isNull()) {
-    p.drawImage(QRect(0, 0, kClientWidth, kClientHeight), background);
+  if (!background_ && screen_ && !screen_->definition().background.isEmpty())
+    background_ = makePicture(screen_->name(), screen_->definition().background);
+  const QImage* background = background_ ? &background_->image(devicePixelRatioF()) : nullptr;
+  if (background && !background->isNull()) {
+    p.drawImage(QRect(0, 0, kClientWidth, kClientHeight), *background);
   } else {
     p.fillRect(dirty, kButtonFace);
   }

@@ -70,9 +70,13 @@ class ScreenView : public QWidget {
   Control* controlAt(QPointF pos) const;
 
   Screen* screen_;
+  Picture background_;  // the screen's own picture, decoded while the window lives
   std::vector<std::unique_ptr<TimerClock>> clocks_;
   std::vector<std::unique_ptr<Movie>> movies_;
   Control* pressed_ = nullptr;
+  // Changes are gathered and drawn at most once a display frame: the game moves its pieces a hundred times a second.
+  QRegion pending_;
+  QTimer frameTimer_;
 };
 
 // Windows for the real program.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPaintEvent>
 #include <QTemporaryDir>
@@ -101,6 +102,13 @@ TEST_F(Model, StoredOrderIsTheOrderOfTheLayers) {
 
 // --- painting -----------------------------------------------------------------------------------------------
 
+// Lets the window draw what it has gathered (it draws at most once a display frame).
+void settle() {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 60) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
 struct PaintSpy : QObject {
   QRegion painted;
   int paints = 0;
@@ -126,21 +134,21 @@ TEST_F(Painting, MovingOneControlRepaintsOnlyWhereItWasAndIs) {
   slot.setPicture(game.control("imgMetal").picture());
   slot.move(3000, 1500);
   slot.setVisible(true);
-  QCoreApplication::processEvents();
+  settle();
   PaintSpy spy;
   game.view()->installEventFilter(&spy);
 
   slot.setTop(1505);  // a third of a pixel: nothing to draw
-  QCoreApplication::processEvents();
+  settle();
   EXPECT_EQ(spy.paints, 0);
 
   slot.setTop(1515);  // one pixel down
-  QCoreApplication::processEvents();
+  settle();
   EXPECT_EQ(spy.painted, QRegion(200, 100, 30, 25) + QRegion(200, 101, 30, 25));
 
   spy.painted = {};
   static_cast<ui::Label&>(game.control("Label1")).setCaption("-120");
-  QCoreApplication::processEvents();
+  settle();
   EXPECT_TRUE(QRect(0, 0, 640, 430).intersected(spy.painted.boundingRect()).isEmpty());
 }
 
@@ -153,7 +161,7 @@ TEST_F(Painting, AMissingOrDamagedMovieShowsAPlainPlayerAndTheScreenGoesOn) {
   for (const QString& dir : {QStringLiteral("/nonexistent"), folder.path()}) {
     testing_support::TestProgram t(&views, dir);
     ui::Screen& s = t.show("frmYonerge");
-    QCoreApplication::processEvents();
+    settle();
     const QImage shot = s.view()->grab().toImage();
     EXPECT_EQ(shot.pixelColor(100, 100), QColor(0xC8, 0xC8, 0xC8)) << dir.toStdString();
     t.program->event([&] { s.raiseClick(s.control("picAc")); });  // the buttons still work
