@@ -167,28 +167,30 @@ void ScreenView::controlChanged(const Control& c, const QRectF& before, bool geo
 
 void ScreenView::paintEvent(QPaintEvent* e) {
   QPainter p(this);
-  const QRect dirty = e->rect();
-  p.setClipRegion(e->region());
+  // Only the controls that touch what is being redrawn are drawn: the pieces' small rectangles are spread over the
+  // whole field, so their bounding rectangle would take in nearly everything.
+  const QRegion& dirty = e->region();
+  p.setClipRegion(dirty);
   if (!background_ && screen_ && !screen_->definition().background.isEmpty())
     background_ = makePicture(screen_->name(), screen_->definition().background);
   const QImage* background = background_ ? &background_->image(devicePixelRatioF()) : nullptr;
   if (background && !background->isNull()) {
     p.drawImage(QRect(0, 0, kClientWidth, kClientHeight), *background);
   } else {
-    p.fillRect(dirty, kButtonFace);
+    for (const QRect& r : dirty) p.fillRect(r, kButtonFace);
   }
   if (!screen_) return;
   paintLayer(p, screen_->windowlessLayer(), dirty, {});
   paintLayer(p, screen_->windowedLayer(), dirty, {});
 }
 
-void ScreenView::paintLayer(QPainter& p, const std::vector<Control*>& layer, const QRect& dirty, QPoint origin) {
+void ScreenView::paintLayer(QPainter& p, const std::vector<Control*>& layer, const QRegion& dirty, QPoint origin) {
   // Layers list their controls front to back: draw from the back.
   for (auto it = layer.rbegin(); it != layer.rend(); ++it) {
     const Control& c = **it;
     if (!c.Visible()) continue;
     const QRect r = QRect(origin.x() + px(c.Left()), origin.y() + px(c.Top()), px(c.Width()), px(c.Height()));
-    if (!r.intersects(dirty)) continue;
+    if (!dirty.intersects(r)) continue;
     p.save();
     p.setClipRect(r, Qt::IntersectClip);
     paintControl(p, c, r);

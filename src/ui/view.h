@@ -63,7 +63,7 @@ class ScreenView : public QWidget {
  private:
   struct Movie;
   QRect pixelRect(const Control& c) const;  // in window pixels; empty when the control cannot be seen
-  void paintLayer(QPainter& p, const std::vector<Control*>& layer, const QRect& dirty, QPoint origin);
+  void paintLayer(QPainter& p, const std::vector<Control*>& layer, const QRegion& dirty, QPoint origin);
   void paintControl(QPainter& p, const Control& c, const QRect& r);
   void loadMovie(AnimationPlayer& player, const QString& url);
   void updateMoviesRunning();
