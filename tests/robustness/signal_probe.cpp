@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/desktop.h"
 #include "app/signals.h"
 #include "game/frmOyun.h"
 #include "screens/screens.h"
@@ -49,16 +50,8 @@ int main(int argc, char** argv) {
   ui::installFonts();
 
   FixedRandom random;
-  ui::WidgetDialogs dialogs;
-  ui::WidgetViews views;
-  ui::Program::Services services;
-  services.folder = QCoreApplication::applicationDirPath();
-  services.scoreFolder = QString::fromLocal8Bit(argv[2]);
-  services.random = &random;
-  services.dialogs = &dialogs;
-  services.views = &views;
-  services.quit = [] { QCoreApplication::exit(0); };
-  ui::Program program(services, screens::makeScreen);
+  app::Desktop desktop(QString::fromLocal8Bit(argv[2]), &random);
+  ui::Program program(desktop.services, screens::makeScreen);
   program.start();
 
   if (mode == "menu") {

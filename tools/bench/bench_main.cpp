@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/desktop.h"
 #include "app/signals.h"
 #include "game/frmOyun.h"
 #include "media/audio/audio_player.h"
@@ -26,15 +27,6 @@
 #include "ui/view.h"
 
 namespace {
-
-class ClockRandom : public ui::Random {
- public:
-  void Randomize() override { gen_.seed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count())); }
-  double Rnd() override { return gen_.next(); }
-
- private:
-  ui::SplitMix64 gen_{uint64_t(std::chrono::system_clock::now().time_since_epoch().count())};
-};
 
 }  // namespace
 
@@ -55,18 +47,8 @@ int main(int argc, char** argv) {
   app::installTerminationHandling(app);
   ui::installFonts();
 
-  ClockRandom random;
-  ui::WidgetDialogs dialogs;
-  ui::WidgetViews views;
-  ui::Program::Services services;
-  services.folder = QCoreApplication::applicationDirPath();
-  services.scoreFolder = QCoreApplication::applicationDirPath();
-  services.random = &random;
-  services.dialogs = &dialogs;
-  services.views = &views;
-  services.audio = [] { return media::makeSystemAudioOutput(); };
-  services.quit = [] { QCoreApplication::exit(0); };
-  ui::Program program(services, screens::makeScreen);
+  app::Desktop desktop(QCoreApplication::applicationDirPath());
+  ui::Program program(desktop.services, screens::makeScreen);
   program.start();
 
   long long ticks = 0;

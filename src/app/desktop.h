@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include "ui/program.h"
+#include "ui/view.h"
+
+namespace app {
+
+// The program's own random numbers: SplitMix64, reseeded from the clock at the start of every game.
+class ClockRandom : public ui::Random {
+ public:
+  ClockRandom();
+  void Randomize() override;
+  double Rnd() override { return gen_.next(); }
+
+ private:
+  ui::SplitMix64 gen_;
+};
+
+// The platform of the real program: windows, Qt's boxes, the system's sound, clock-seeded random numbers; movies
+// and clips from the folder of the executable, "skor.dat" from `scoreFolder`.
+struct Desktop {
+  explicit Desktop(const QString& scoreFolder, ui::Random* random = nullptr);
+  ClockRandom clockRandom;
+  ui::WidgetDialogs dialogs;
+  ui::WidgetViews views;
+  ui::Program::Services services;
+};
+
+}  // namespace app
