@@ -43,6 +43,18 @@ def env():
     return e
 
 
+def signal_and_wait(p, sig, label):
+    """Sends the signal and waits for the process; its standard error, or None (a failed check) if it hangs."""
+    p.send_signal(sig)
+    try:
+        return p.communicate(timeout=60)[1].decode(errors="replace")
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait()
+        check(f"{label}, {sig.name}: ends", False, "still running after 60 s")
+        return None
+
+
 def real_program(program, sig):
     # A copy of the program folder of its own, so that nothing is written beside the build.
     folder = tempfile.mkdtemp(prefix="tarvelo-sig-")
@@ -55,13 +67,8 @@ def real_program(program, sig):
         while p.poll() is None and not handlers_installed(p.pid):
             time.sleep(0.01)
         time.sleep(0.2)  # into the event loop; a signal before it is kept in the pipe anyway
-        p.send_signal(sig)
-        try:
-            err = p.communicate(timeout=60)[1].decode(errors="replace")
-        except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait()
-            check(f"program, {sig.name}: ends", False, "still running after 60 s")
+        err = signal_and_wait(p, sig, "program")
+        if err is None:
             return
         check(f"program on the menu, {sig.name}: exit code 0", p.returncode == 0, f"{p.returncode}\n{err[-2000:]}")
         with open(os.path.join(folder, "skor.dat"), "rb") as f:
@@ -80,13 +87,8 @@ def probe(path, mode, sig, writable=True):
         p = subprocess.Popen([path, mode, score_folder], env=env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         line = p.stdout.readline().decode().strip()
         check(f"{mode}: the box opens", line == "ready", repr(line))
-        p.send_signal(sig)
-        try:
-            err = p.communicate(timeout=60)[1].decode(errors="replace")
-        except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait()
-            check(f"{mode}, {sig.name}: ends", False, "still running after 60 s")
+        err = signal_and_wait(p, sig, mode)
+        if err is None:
             return
         check(f"{mode} box open, {sig.name}: exit code 0", p.returncode == 0, f"{p.returncode}\n{err[-2000:]}")
         if writable:
