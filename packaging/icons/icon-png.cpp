@@ -38,8 +38,7 @@ int main(int argc, char** argv) {
       svg.render(&painter, QRectF(0, 0, size, size));
     }
     const QString dir = QStringLiteral("%1/%2x%2/apps").arg(outDir).arg(size);
-    if (!QDir().mkpath(dir) ||
-        !image.convertToFormat(QImage::Format_ARGB32).save(dir + '/' + name + ".png", "PNG")) {
+    if (!QDir().mkpath(dir) || !image.convertToFormat(QImage::Format_ARGB32).save(dir + '/' + name + ".png", "PNG")) {
       std::fprintf(stderr, "icon-png: cannot write %s/%s.png\n", qPrintable(dir), qPrintable(name));
       return 1;
     }

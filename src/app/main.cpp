@@ -5,10 +5,10 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "media/audio/audio_player.h"
 #include "app/desktop.h"
 #include "app/score_folder.h"
 #include "app/signals.h"
+#include "media/audio/audio_player.h"
 #include "screens/screens.h"
 #include "ui/fonts.h"
 

@@ -51,8 +51,8 @@ QJsonObject describe(const ui::Control& c) {
   o["name"] = c.name();
   o["index"] = c.index() ? QJsonValue(*c.index()) : QJsonValue();
   o["visible"] = c.placed() ? c.Visible() : false;
-  for (const char* k : {"left", "top", "width", "height", "picture", "handle", "caption", "enabled", "movie",
-                        "movieLoads"})
+  for (const char* k :
+       {"left", "top", "width", "height", "picture", "handle", "caption", "enabled", "movie", "movieLoads"})
     o[k] = QJsonValue();
   if (c.placed()) {
     o["left"] = number(c.Left());
@@ -250,9 +250,12 @@ void Runner::execute(const QString& rawLine, std::ostream& out) {
     ui::Screen& s = loadedScreen(1);
     int16_t code = integer(2);
     program_->event([&] {
-      if (cmd == "keydown") s.KeyDown(code, 0);
-      else if (cmd == "keyup") s.KeyUp(code, 0);
-      else s.KeyPress(code);
+      if (cmd == "keydown")
+        s.KeyDown(code, 0);
+      else if (cmd == "keyup")
+        s.KeyUp(code, 0);
+      else
+        s.KeyPress(code);
     });
   } else if (cmd == "answer") {
     const int at = line.indexOf(QStringLiteral("answer"));
@@ -303,8 +306,7 @@ QByteArray Runner::dump() {
     QJsonObject vars;
     std::vector<std::pair<QString, QString>> v;
     s->describeVariables(v);
-    for (const auto& [name, json] : v)
-      vars[name] = QJsonDocument::fromJson(('[' + json + ']').toUtf8()).array().at(0);
+    for (const auto& [name, json] : v) vars[name] = QJsonDocument::fromJson(('[' + json + ']').toUtf8()).array().at(0);
     o["vars"] = vars;
     o["width"] = number(s->Width());
     QJsonArray controls;

@@ -9,8 +9,8 @@ namespace game {
 
 namespace {
 
-constexpr int16_t kUstSinir = -375;   // a piece starts just above the field (the slot is 375 high)
-constexpr int16_t kAltSinir = 6630;   // below the path: the piece is missed
+constexpr int16_t kUstSinir = -375;  // a piece starts just above the field (the slot is 375 high)
+constexpr int16_t kAltSinir = 6630;  // below the path: the piece is missed
 constexpr int16_t kIlkCopSayisi = 5;
 constexpr int16_t kIlkHiz = 5;
 constexpr int16_t kEnCokCopSayisi = 20;
@@ -101,8 +101,8 @@ uint32_t FrmOyun::handleOf(const QString& holder) const {
 void FrmOyun::addToScore(int delta) {
   // The score never wraps: it stops at the ends of its 16-bit range.
   const int sum = int(program().Skor) + delta;
-  program().Skor = int16_t(std::clamp(sum, int(std::numeric_limits<int16_t>::min()),
-                                      int(std::numeric_limits<int16_t>::max())));
+  program().Skor =
+      int16_t(std::clamp(sum, int(std::numeric_limits<int16_t>::min()), int(std::numeric_limits<int16_t>::max())));
 }
 
 void FrmOyun::puanla(int16_t slot) {

@@ -30,14 +30,14 @@ class FrmOyun : public ui::Screen {
   void ilkOnKontrol();
 
   // The game's variables: they live as long as the screen object, across games.
-  int16_t ustSinir = 0;  // start height, and the smallest Top at which a piece falls
-  int16_t altSinir = 0;  // a piece below this line is missed
+  int16_t ustSinir = 0;   // start height, and the smallest Top at which a piece falls
+  int16_t altSinir = 0;   // a piece below this line is missed
   int16_t copSayisi = 0;  // highest slot index
   int16_t hizMetal = 0, hizCam = 0, hizKagit = 0, hizPlastik = 0, hizAtik = 0, hizCan = 0, hizYavas = 0;
   std::array<std::optional<int16_t>, 22> copHizi{};  // the speed each slot's piece was released with
-  int16_t kacanSayisi = 0;  // misses not yet paid for with a heart
-  uint8_t hizSayaci = 0;    // clock ticks since the last speed-up
-  uint8_t yon = 0;          // facing at the last arrow key: 0 none yet, 1 left, 2 right
+  int16_t kacanSayisi = 0;                           // misses not yet paid for with a heart
+  uint8_t hizSayaci = 0;                             // clock ticks since the last speed-up
+  uint8_t yon = 0;                                   // facing at the last arrow key: 0 none yet, 1 left, 2 right
 
  private:
   void hizTablosu();  // the six other speeds follow the base speed

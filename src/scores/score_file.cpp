@@ -135,8 +135,7 @@ void syncFolder(const QString& path) {
 QString decodeWindows1254(QByteArrayView bytes) {
   QString text(bytes.size(), Qt::Uninitialized);
   QChar* out = text.data();
-  for (qsizetype i = 0; i < bytes.size(); ++i)
-    out[i] = QChar(charOf1254(static_cast<unsigned char>(bytes[i])));
+  for (qsizetype i = 0; i < bytes.size(); ++i) out[i] = QChar(charOf1254(static_cast<unsigned char>(bytes[i])));
   return text;
 }
 

@@ -20,15 +20,11 @@ struct SkorTablosu {
 };
 
 // An empty score cell counts as 0 when it is compared with a number.
-inline int16_t scoreOrZero(const std::optional<int16_t>& cell) {
-  return cell.value_or(0);
-}
+inline int16_t scoreOrZero(const std::optional<int16_t>& cell) { return cell.value_or(0); }
 
 // A score cell as it is shown: plain decimal with a minus sign when negative, the empty text for an empty
 // cell.
-inline QString scoreText(const std::optional<int16_t>& cell) {
-  return cell ? QString::number(*cell) : QString();
-}
+inline QString scoreText(const std::optional<int16_t>& cell) { return cell ? QString::number(*cell) : QString(); }
 
 // What a typed name becomes before it is stored: each double quote becomes an apostrophe (a quote would end
 // the name early when the file is read back), each CR or LF a space (a line end would split the record).

@@ -19,7 +19,8 @@ void skorKaydet(ui::Program& program, ui::Screen& game, uint8_t rank) {
   // The box comes back until it returns a name: the table and the file always end up complete.
   QString name;
   do {
-    name = program.dialogs().input(QStringLiteral("Bilgi Giriş penceresi"), QStringLiteral("Lütfen adınızı yazınız."))
+    name = program.dialogs()
+               .input(QStringLiteral("Bilgi Giriş penceresi"), QStringLiteral("Lütfen adınızı yazınız."))
                .value_or(QString());
   } while (name.isEmpty());
   t.ad[rank] = sanitizeName(name);

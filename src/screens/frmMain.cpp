@@ -26,8 +26,7 @@ void FrmMain::imgButton_Click(int16_t index) {
   program().screen(kOpens[index]).Show();
 }
 
-PictureScreen::PictureScreen(ui::Program& program, const QString& name)
-    : Screen(program, ui::screenDefinition(name)) {}
+PictureScreen::PictureScreen(ui::Program& program, const QString& name) : Screen(program, ui::screenDefinition(name)) {}
 
 void PictureScreen::Unload_() { program().screen("frmMain").Show(); }
 

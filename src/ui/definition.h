@@ -25,8 +25,8 @@ struct ControlDef {
   QString font;           // label font family
   double fontPoints = 0;  // label font size
   int tabIndex = -1;
-  int interval = 0;       // timer, milliseconds
-  bool enabled = true;    // timer
+  int interval = 0;     // timer, milliseconds
+  bool enabled = true;  // timer
   MousePointer pointer = MousePointer::Default;
   std::vector<QString> listPictures;  // image list: picture 1..n
   std::vector<ControlDef> children;   // frame contents, in stored order

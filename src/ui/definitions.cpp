@@ -9,8 +9,7 @@
 namespace ui {
 namespace {
 
-ControlDef image(QString name, int index, int left, int top, int width, int height, QString picture,
-                 bool stretch) {
+ControlDef image(QString name, int index, int left, int top, int width, int height, QString picture, bool stretch) {
   ControlDef d{Kind::Image, std::move(name), index, left, top, width, height};
   d.picture = std::move(picture);
   d.stretch = stretch;
@@ -18,8 +17,8 @@ ControlDef image(QString name, int index, int left, int top, int width, int heig
   return d;
 }
 
-ControlDef pictureBox(QString name, int index, int left, int top, int width, int height, QString picture,
-                      bool fit, int tab, bool visible = true) {
+ControlDef pictureBox(QString name, int index, int left, int top, int width, int height, QString picture, bool fit,
+                      int tab, bool visible = true) {
   ControlDef d{Kind::PictureBox, std::move(name), index, left, top, width, height, visible};
   d.picture = std::move(picture);
   d.autoSize = fit;
@@ -130,10 +129,12 @@ ScreenDef instructions() {
 ScreenDef scoreBoard() {
   ScreenDef s{"frmSkorlar", "Tarvelo - En İyi Skorlar", "scores/board", false, {}};
   auto row = [](int i) { return 2160 + 360 * (i - 1); };
-  for (int i = 10; i >= 1; --i) s.controls.push_back(label("lblSayi", i, 5880, row(i), 675, 270, "55555", "Arial", 12, true));
+  for (int i = 10; i >= 1; --i)
+    s.controls.push_back(label("lblSayi", i, 5880, row(i), 675, 270, "55555", "Arial", 12, true));
   for (int i = 10; i >= 1; --i)
     s.controls.push_back(label("lblAd", i, 2760, row(i), 1215, 270, "Oyuncu Adı", "Arial", 12, true));
-  for (int i = 10; i >= 1; --i) s.controls.push_back(label("lblSira", i, 1800, row(i), 615, 270, "Sıra 1", "Arial", 12, true));
+  for (int i = 10; i >= 1; --i)
+    s.controls.push_back(label("lblSira", i, 1800, row(i), 615, 270, "Sıra 1", "Arial", 12, true));
   s.controls.push_back(label("lblSkor", -1, 5880, 1680, 660, 330, "Skor:", "Arial", 14.25, true));
   s.controls.push_back(label("lblAdi", -1, 2760, 1680, 525, 330, "Adı:", "Arial", 14.25, true));
   return s;
@@ -160,8 +161,8 @@ const ScreenDef& screenDefinition(const QString& name) {
 }
 
 const std::vector<QString>& screenNames() {
-  static const std::vector<QString> names{"frmMain", "frmOyun", "frmStory", "frmYonerge",
-                                          "frmSkorlar", "frmCop", "frmAbout"};
+  static const std::vector<QString> names{"frmMain",    "frmOyun", "frmStory", "frmYonerge",
+                                          "frmSkorlar", "frmCop",  "frmAbout"};
   return names;
 }
 

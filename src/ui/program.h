@@ -71,7 +71,7 @@ class Program {
     QString scoreFolder;  // where "skor.dat" lives; empty: the program's folder
     Random* random = nullptr;
     Dialogs* dialogs = nullptr;
-    ViewFactory* views = nullptr;  // null: no windows (the scenario runner, tests)
+    ViewFactory* views = nullptr;                                // null: no windows (the scenario runner, tests)
     std::function<std::unique_ptr<media::AudioOutput>()> audio;  // null: players that only listen
     std::function<void()> quit;                                  // the last screen is gone
     // A run-time error of the program reached the outermost event: the program stops. Null: the error is thrown
@@ -94,7 +94,9 @@ class Program {
   // The screen object of that name, created on first use.
   Screen& screen(const QString& name);
   template <class T>
-  T& form(const QString& name) { return static_cast<T&>(screen(name)); }
+  T& form(const QString& name) {
+    return static_cast<T&>(screen(name));
+  }
   Screen* existing(const QString& name) const;
   // Loaded screens, in the order they were loaded.
   const std::vector<Screen*>& loadedScreens() const { return loaded_; }
@@ -121,8 +123,7 @@ class Program {
 
   // Called by the screens.
   void screenLoaded(Screen& s);
-  void screenUnloaded(Screen& s, std::vector<std::unique_ptr<Control>> controls,
-                      std::unique_ptr<ScreenView> view);
+  void screenUnloaded(Screen& s, std::vector<std::unique_ptr<Control>> controls, std::unique_ptr<ScreenView> view);
 
  private:
   void finishEvent();

@@ -82,9 +82,7 @@ Control* Screen::find(const QString& name, std::optional<int16_t> index) const {
   return byName_.value(name, nullptr);
 }
 
-bool Screen::isArray(const QString& name) const {
-  return byName_.contains(name) && byName_.value(name) == nullptr;
-}
+bool Screen::isArray(const QString& name) const { return byName_.contains(name) && byName_.value(name) == nullptr; }
 
 Control& Screen::control(const QString& name) const {
   if (Control* c = find(name, std::nullopt)) return *c;
@@ -101,8 +99,10 @@ Control& Screen::loadElement(const QString& name, int16_t index) {
   if (!isArray(name))
     throw RuntimeError(QStringLiteral("%1: %2 is not a control array").arg(def_.name, name).toStdString());
   if (find(name, index))
-    throw RuntimeError(
-        QStringLiteral("%1: control array element %2(%3) already loaded").arg(def_.name, name).arg(index).toStdString());
+    throw RuntimeError(QStringLiteral("%1: control array element %2(%3) already loaded")
+                           .arg(def_.name, name)
+                           .arg(index)
+                           .toStdString());
   Control* lowest = nullptr;
   for (const auto& [key, c] : elements_)
     if (key.first == name && (!lowest || *c->index() < *lowest->index())) lowest = c;
@@ -149,8 +149,7 @@ Control* hit(const std::vector<Control*>& windowed, const std::vector<Control*>&
     for (Control* c : *layer) {
       if (!c->Visible() || !contains(*c, x, y)) continue;
       if (c->kind() == Kind::Frame) {
-        if (Control* inner = hit(c->windowedChildren, c->windowlessChildren, x - c->Left(), y - c->Top()))
-          return inner;
+        if (Control* inner = hit(c->windowedChildren, c->windowlessChildren, x - c->Left(), y - c->Top())) return inner;
       }
       return c;
     }

@@ -60,7 +60,9 @@ class Screen {
   Control& control(const QString& name) const;
   Control& control(const QString& name, int16_t index) const;
   template <class T>
-  T& get(const QString& name) const { return static_cast<T&>(control(name)); }
+  T& get(const QString& name) const {
+    return static_cast<T&>(control(name));
+  }
   Control* find(const QString& name, std::optional<int16_t> index) const;
   bool isArray(const QString& name) const;
   // Creates element `index` of a control array: a hidden copy of its element of lowest index.
@@ -95,7 +97,7 @@ class Screen {
   Program& program_;
   const ScreenDef& def_;
   bool loaded_ = false;
-  std::vector<std::unique_ptr<Control>> stored_;   // stored order (frame contents follow their frame)
+  std::vector<std::unique_ptr<Control>> stored_;  // stored order (frame contents follow their frame)
   std::map<int16_t, std::unique_ptr<Control>>* runtimeOf(const QString& name);
   std::map<QString, std::map<int16_t, std::unique_ptr<Control>>> runtime_;
   QHash<QString, Control*> byName_;

@@ -18,11 +18,11 @@ namespace {
 
 constexpr int kClientWidth = 640, kClientHeight = 480;
 constexpr int kMaxCatchUpTicks = 10;
-constexpr int kFrameMilliseconds = 16;  // about 60 pictures a second
-const QColor kButtonFace(0xF0, 0xF0, 0xF0);     // the screens' background where no picture covers them
-const QColor kWindowBackground(Qt::white);      // picture boxes and text boxes
-const QColor kButtonText(Qt::black);            // labels
-const QColor kNoMovie(0xC8, 0xC8, 0xC8);        // an animation player without a readable movie
+constexpr int kFrameMilliseconds = 16;       // about 60 pictures a second
+const QColor kButtonFace(0xF0, 0xF0, 0xF0);  // the screens' background where no picture covers them
+const QColor kWindowBackground(Qt::white);   // picture boxes and text boxes
+const QColor kButtonText(Qt::black);         // labels
+const QColor kNoMovie(0xC8, 0xC8, 0xC8);     // an animation player without a readable movie
 
 int px(float twips) { return int(std::lround(double(twips) / kTwipsPerPixel)); }
 
@@ -148,8 +148,8 @@ void ScreenView::controlChanged(const Control& c, const QRectF& before, bool geo
   if (!screen_ || !isVisible()) return;
   const QRect now = pixelRect(c);
   QPoint origin = now.topLeft() - QPoint(px(c.Left()), px(c.Top()));
-  const QRect was(origin.x() + px(float(before.x())), origin.y() + px(float(before.y())),
-                  px(float(before.width())), px(float(before.height())));
+  const QRect was(origin.x() + px(float(before.x())), origin.y() + px(float(before.y())), px(float(before.width())),
+                  px(float(before.height())));
   if (geometryOnly && was == now) return;  // moved less than a pixel: nothing to draw
   bool seen = true;
   for (const Control* f = c.frame(); f; f = f->frame()) seen = seen && f->Visible();
@@ -338,26 +338,45 @@ void ScreenView::mouseReleaseEvent(QMouseEvent* e) {
 
 int keyCodeOf(int key) {
   switch (key) {
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
+    case Qt::Key_Left:
+      return 37;
+    case Qt::Key_Up:
+      return 38;
+    case Qt::Key_Right:
+      return 39;
+    case Qt::Key_Down:
+      return 40;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_End: return 35;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    default: break;
+    case Qt::Key_Enter:
+      return 13;
+    case Qt::Key_Escape:
+      return 27;
+    case Qt::Key_Space:
+      return 32;
+    case Qt::Key_Backspace:
+      return 8;
+    case Qt::Key_Tab:
+      return 9;
+    case Qt::Key_Shift:
+      return 16;
+    case Qt::Key_Control:
+      return 17;
+    case Qt::Key_Alt:
+      return 18;
+    case Qt::Key_Delete:
+      return 46;
+    case Qt::Key_Insert:
+      return 45;
+    case Qt::Key_Home:
+      return 36;
+    case Qt::Key_End:
+      return 35;
+    case Qt::Key_PageUp:
+      return 33;
+    case Qt::Key_PageDown:
+      return 34;
+    default:
+      break;
   }
   if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) return key;
   if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 112 + (key - Qt::Key_F1);

@@ -54,8 +54,7 @@ TEST_F(AudioPlayerTest, CommandWordsIgnoreLetterCaseAndUnknownWords) {
   command("");
   player->setFileName("/clips/kiz.mp3");
   command("open");
-  EXPECT_EQ(log,
-            QStringList({"open /clips/dede1.mp3", "play", "pause", "play", "close", "open /clips/kiz.mp3"}));
+  EXPECT_EQ(log, QStringList({"open /clips/dede1.mp3", "play", "pause", "play", "close", "open /clips/kiz.mp3"}));
 }
 
 TEST_F(AudioPlayerTest, CommandsThatDoNotApplyDoNothing) {

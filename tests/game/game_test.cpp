@@ -75,9 +75,9 @@ TEST_F(Game, ReleaseTableGivesEachKindItsPictureAndSpeed) {
     double k;
     const char* holder;
     int16_t speed;
-  } rows[] = {{0.015, "imgMetal", 5},   {0.105, "imgMetal", 5},    {0.115, "imgCam", 10},  {0.155, "imgCam", 10},
-              {0.165, "imgKagit", 15},  {0.185, "imgKagit", 15},   {0.195, "imgPlastik", 20}, {0.215, "imgPlastik", 20},
-              {0.225, "imgAtik", 25},   {0.235, "imgAtik", 25},    {0.245, "imgYavas", 30}, {0.255, "imgCan", 27}};
+  } rows[] = {{0.015, "imgMetal", 5},  {0.105, "imgMetal", 5},  {0.115, "imgCam", 10},     {0.155, "imgCam", 10},
+              {0.165, "imgKagit", 15}, {0.185, "imgKagit", 15}, {0.195, "imgPlastik", 20}, {0.215, "imgPlastik", 20},
+              {0.225, "imgAtik", 25},  {0.235, "imgAtik", 25},  {0.245, "imgYavas", 30},   {0.255, "imgCan", 27}};
   for (const auto& row : rows) {
     random.queued = {row.k, 0.5};
     oyun().copBirak(3);

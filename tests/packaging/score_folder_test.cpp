@@ -79,8 +79,7 @@ TEST(ScoreFolder, WritableProgramFolderKeepsItsScores) {
   const QString user = home.filePath(QStringLiteral("tarvelo"));
   EXPECT_EQ(app::scoreFolder(program.path(), user), program.path());
   EXPECT_FALSE(QFileInfo::exists(user)) << "the user's folder is made only when it is needed";
-  EXPECT_EQ(QDir(program.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList())
+  EXPECT_EQ(QDir(program.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
       << "the write check leaves nothing behind";
 }
 
@@ -88,8 +87,8 @@ TEST(ScoreFolder, ReadOnlyProgramFolderSendsScoresToTheUserFolder) {
   QTemporaryDir program, home;
   ASSERT_TRUE(program.isValid() && home.isValid());
   const QString user = home.filePath(QStringLiteral("data/tarvelo"));
-  const int status = withReadOnlyFolder(
-      program.path(), [&] { return app::scoreFolder(program.path(), user) == user ? 0 : 1; });
+  const int status =
+      withReadOnlyFolder(program.path(), [&] { return app::scoreFolder(program.path(), user) == user ? 0 : 1; });
   if (status == kCouldNotProtect) GTEST_SKIP() << "could not make a folder read-only here";
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(QFileInfo(user).isDir()) << "the user's folder is created, parents included";
@@ -102,8 +101,8 @@ TEST(ScoreFolder, ScoresBesideAReadOnlyProgramAreCarriedOverOnce) {
   const QByteArray old = "\"Deniz\",5\r\n";
   ASSERT_TRUE(writeBytes(program.filePath(QStringLiteral("skor.dat")), old));
   const QString user = home.filePath(QStringLiteral("tarvelo"));
-  int status = withReadOnlyFolder(program.path(),
-                                  [&] { return app::scoreFolder(program.path(), user) == user ? 0 : 1; });
+  int status =
+      withReadOnlyFolder(program.path(), [&] { return app::scoreFolder(program.path(), user) == user ? 0 : 1; });
   if (status == kCouldNotProtect) GTEST_SKIP() << "could not make a folder read-only here";
   ASSERT_EQ(status, 0);
   EXPECT_EQ(readBytes(user + QStringLiteral("/skor.dat")), old);
@@ -111,8 +110,7 @@ TEST(ScoreFolder, ScoresBesideAReadOnlyProgramAreCarriedOverOnce) {
   // From then on the user's own file wins.
   const QByteArray mine = "\"Ela\",9\r\n";
   ASSERT_TRUE(writeBytes(user + QStringLiteral("/skor.dat"), mine));
-  status = withReadOnlyFolder(program.path(),
-                              [&] { return app::scoreFolder(program.path(), user) == user ? 0 : 1; });
+  status = withReadOnlyFolder(program.path(), [&] { return app::scoreFolder(program.path(), user) == user ? 0 : 1; });
   ASSERT_EQ(status, 0);
   EXPECT_EQ(readBytes(user + QStringLiteral("/skor.dat")), mine);
 }
@@ -149,13 +147,11 @@ keypress frmOyun 13
 // (TARVELO_INSTALLED_ROOT).
 TEST(InstalledGame, ReadOnlyInstallSavesTheScoreInTheUserFolder) {
   const QString root = qEnvironmentVariable("TARVELO_INSTALLED_ROOT");
-  const QString programDir =
-      qEnvironmentVariable("TARVELO_INSTALLED_PROGRAM_DIR", QStringLiteral("usr/lib/tarvelo"));
+  const QString programDir = qEnvironmentVariable("TARVELO_INSTALLED_PROGRAM_DIR", QStringLiteral("usr/lib/tarvelo"));
   if (root.isEmpty()) GTEST_SKIP() << "TARVELO_INSTALLED_ROOT not set";
   const QString folder = root + '/' + programDir;
   if (!QFileInfo(folder + QStringLiteral("/tarvelo")).isExecutable())
-    GTEST_SKIP() << "no installed program in " << folder.toStdString()
-                 << " (the packaging check did not run)";
+    GTEST_SKIP() << "no installed program in " << folder.toStdString() << " (the packaging check did not run)";
   QFile::remove(folder + QStringLiteral("/skor.dat"));  // left over from an earlier, failed run
 
   QTemporaryDir home;

@@ -121,8 +121,8 @@ TEST(ScoreFile, FormatsExactlyAsTheProgramWrites) {
   t.skor[10] = -32768;
   t.ad[1] = QString::fromUtf8("Zoë 中 😀 Ð");
   t.skor[1] = 32767;
-  EXPECT_EQ(formatScoreFile(t), QByteArray("\"Zo\xeb ? ? ?\",32767\r\n") +
-                                    QByteArray("\"\",\r\n").repeated(8) + "\"Say 'Hi'  there\",-32768\r\n");
+  EXPECT_EQ(formatScoreFile(t), QByteArray("\"Zo\xeb ? ? ?\",32767\r\n") + QByteArray("\"\",\r\n").repeated(8) +
+                                    "\"Say 'Hi'  there\",-32768\r\n");
 }
 
 TEST(ScoreFile, ProgramFileReadsBackAsWritten) {
@@ -143,8 +143,7 @@ TEST(ScoreFile, CodePageRoundTripsEveryByte) {
   EXPECT_EQ(encodeWindows1254(text), all);
   EXPECT_EQ(text[0x80], QChar(0x20AC));
   EXPECT_EQ(text[0x9F], QChar(0x0178));
-  EXPECT_EQ(text.mid(0xD0, 1) + text.mid(0xDD, 2) + text.mid(0xF0, 1) + text.mid(0xFD, 2),
-            QString::fromUtf8("ĞİŞğış"));
+  EXPECT_EQ(text.mid(0xD0, 1) + text.mid(0xDD, 2) + text.mid(0xF0, 1) + text.mid(0xFD, 2), QString::fromUtf8("ĞİŞğış"));
 
   const struct {
     const char* utf8;
@@ -169,8 +168,7 @@ TEST(ScoreTable, SanitizesTypedNames) {
       {"Deniz", "Deniz"},   {" ", " "}, {"\"Kral\"", "'Kral'"},       {"a\r\nb", "a  b"},
       {"a\rb\nc", "a b c"}, {"", ""},   {"İpek, \"2\"", "İpek, '2'"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(sanitizeName(QString::fromUtf8(c.typed)), QString::fromUtf8(c.stored));
+  for (const auto& c : cases) EXPECT_EQ(sanitizeName(QString::fromUtf8(c.typed)), QString::fromUtf8(c.stored));
   EXPECT_EQ(scoreText(std::nullopt), QString());
   EXPECT_EQ(scoreText(int16_t(-7)), QStringLiteral("-7"));
   EXPECT_EQ(scoreOrZero(std::nullopt), 0);

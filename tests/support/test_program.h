@@ -54,10 +54,10 @@ struct TestProgram {
 }  // namespace testing_support
 
 // main() of a test or benchmark executable that needs a GUI application on the offscreen platform.
-#define TARVELO_GUI_MAIN(App, run)                 \
-  int main(int argc, char** argv) {                \
-    qputenv("QT_QPA_PLATFORM", "offscreen");       \
-    App app(argc, argv);                           \
-    ui::installFonts();                            \
-    run;                                           \
+#define TARVELO_GUI_MAIN(App, run)           \
+  int main(int argc, char** argv) {          \
+    qputenv("QT_QPA_PLATFORM", "offscreen"); \
+    App app(argc, argv);                     \
+    ui::installFonts();                      \
+    run;                                     \
   }

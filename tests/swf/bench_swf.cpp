@@ -22,16 +22,17 @@ QByteArray compileOrDie(const QString& source) {
 // 100 layers drawn from a handful of parts with curves, gradients and strokes, each layer
 // turning or moving on a 24-frame loop.
 QString bigMovieSource() {
-  QString s = "movie 640 480 rate 12 background #a0d0ff\n"
-              "gradient sky linear 0 0 0 480 0:#3070e0 1:#c0e0ff\n"
-              "gradient sun radial 0 0 30 focal -10 -10 0:#ffffa0 1:#ff8000\n"
-              "part back\n  rect 0 0 640 480 fill sky\nend\n"
-              "part blob\n  path \"M -20 0 C -20 -25 20 -25 20 0 C 20 15 5 25 0 20 C -5 25 -20 15 -20 0 Z\" "
-              "fill #40a040 stroke #104010 width 2\nend\n"
-              "part ball\n  circle 0 0 30 fill sun\nend\n"
-              "part leaf\n  ellipse 0 0 18 7 fill #2c8c2c\n  path \"M -18 0 Q 0 -4 18 0\" stroke #0c4c0c width 1\nend\n"
-              "part box\n  rect -15 -15 30 30 round 5 fill #c04040 stroke #000000 width 1.5\nend\n"
-              "timeline frames 24\n  layer bg back\n";
+  QString s =
+      "movie 640 480 rate 12 background #a0d0ff\n"
+      "gradient sky linear 0 0 0 480 0:#3070e0 1:#c0e0ff\n"
+      "gradient sun radial 0 0 30 focal -10 -10 0:#ffffa0 1:#ff8000\n"
+      "part back\n  rect 0 0 640 480 fill sky\nend\n"
+      "part blob\n  path \"M -20 0 C -20 -25 20 -25 20 0 C 20 15 5 25 0 20 C -5 25 -20 15 -20 0 Z\" "
+      "fill #40a040 stroke #104010 width 2\nend\n"
+      "part ball\n  circle 0 0 30 fill sun\nend\n"
+      "part leaf\n  ellipse 0 0 18 7 fill #2c8c2c\n  path \"M -18 0 Q 0 -4 18 0\" stroke #0c4c0c width 1\nend\n"
+      "part box\n  rect -15 -15 30 30 round 5 fill #c04040 stroke #000000 width 1.5\nend\n"
+      "timeline frames 24\n  layer bg back\n";
   const char* parts[] = {"blob", "ball", "leaf", "box"};
   for (int i = 0; i < 99; ++i) {
     const int x = 20 + (i * 61) % 600, y = 20 + (i * 37) % 440;
@@ -92,9 +93,7 @@ void drawFrames(benchmark::State& state, const QByteArray& bytes, int w, int h) 
   }
 }
 
-void BM_Frame640x480_100Shapes(benchmark::State& state) {
-  drawFrames(state, compileOrDie(bigMovieSource()), 640, 480);
-}
+void BM_Frame640x480_100Shapes(benchmark::State& state) { drawFrames(state, compileOrDie(bigMovieSource()), 640, 480); }
 BENCHMARK(BM_Frame640x480_100Shapes)->Unit(benchmark::kMillisecond);
 
 void BM_Frame89x89(benchmark::State& state) { drawFrames(state, compileOrDie(kSmallSource), 89, 89); }

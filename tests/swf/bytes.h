@@ -2,10 +2,11 @@
 // exactly as the file format describes them, field by field.
 #pragma once
 
+#include <zlib.h>
+
 #include <QByteArray>
 #include <cstdint>
 #include <initializer_list>
-#include <zlib.h>
 
 namespace swftest {
 

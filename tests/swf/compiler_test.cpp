@@ -1,5 +1,7 @@
 // The movie compiler: path data, round trips through the player, keyframes, SVG parts,
 // source errors, and the output checked by an independent SWF parser.
+#include "compiler.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -10,7 +12,6 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-#include "compiler.h"
 #include "geometry.h"
 #include "swf.h"
 
@@ -279,7 +280,8 @@ timeline
   layer b box
   layer t tri
 end
-)", dir.path());
+)",
+                          dir.path());
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->shapes.size(), 3u);
   EXPECT_EQ(m->shapes[2].groups.size(), 3u);  // box, ball, triangle
@@ -300,8 +302,7 @@ TEST(SwfcCompiler, SourceErrorsNameTheLine) {
       {"movie 10 10\nbogus\n", "line 2"},
       {"movie 10 10\npart p\n  rect 0 0 1 1\nend\ntimeline\nend\n", "line 3"},
       {"movie 10 10\ntimeline\n  layer a nothing\nend\n", "line 3"},
-      {"movie 10 10\npart p\n  circle 0 0 1 fill red\nend\ntimeline\n  layer a p\n  key b 0 move 1 1\nend\n",
-       "line 7"},
+      {"movie 10 10\npart p\n  circle 0 0 1 fill red\nend\ntimeline\n  layer a p\n  key b 0 move 1 1\nend\n", "line 7"},
       {"movie 10 10\npart p\n  path \"M 0 0 Q\" fill red\nend\n", "line 3"},
       {"movie 10 10\npart p from \"missing.svg#x\"\n", "line 2"},
       {"movie 10 10\npart p\n  circle 0 0 1 fill red\n", "without 'end'"},
@@ -367,8 +368,8 @@ TEST(SwfcCompiler, OutputAcceptedBySwfparser) {
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
   EXPECT_TRUE(out.contains("Signature='CWS'")) << out.toStdString();
   EXPECT_TRUE(out.contains("FrameCount=8"));
-  for (const char* t : {"SetBackgroundColor(", "DefineShape4(", "DefineSprite(", "PlaceObject2(", "RemoveObject2(",
-                        "ShowFrame("})
+  for (const char* t :
+       {"SetBackgroundColor(", "DefineShape4(", "DefineSprite(", "PlaceObject2(", "RemoveObject2(", "ShowFrame("})
     EXPECT_TRUE(out.contains(t)) << t;
   EXPECT_FALSE(out.contains("Failing")) << out.toStdString();
   EXPECT_EQ(out.count("ShowFrame("), 8);
@@ -385,10 +386,8 @@ TEST(Swf2png, RendersFramesAndRefusesBadFiles) {
     QStringList args;
     int width, height;  // 0: must fail
   } cases[] = {
-      {{movie, "0", dir.filePath("a.png")}, 89, 89},
-      {{movie, "13", dir.filePath("b.png"), "200", "100"}, 200, 100},
-      {{bad, "0", dir.filePath("c.png")}, 0, 0},
-      {{dir.filePath("missing.swf"), "0", dir.filePath("d.png")}, 0, 0},
+      {{movie, "0", dir.filePath("a.png")}, 89, 89}, {{movie, "13", dir.filePath("b.png"), "200", "100"}, 200, 100},
+      {{bad, "0", dir.filePath("c.png")}, 0, 0},     {{dir.filePath("missing.swf"), "0", dir.filePath("d.png")}, 0, 0},
       {{movie, "x", dir.filePath("e.png")}, 0, 0},
   };
   for (const auto& c : cases) {

@@ -44,15 +44,16 @@ int firstRed(const QImage& img, int y) {
 
 TEST(SwfPlayer, SquareCoversItsPixels) {
   // 20 x 20 px movie, red square from 5 to 15 px on white.
-  auto m = parse(movie(background(255, 255, 255) + squareShape(1, 100, 100, 200, 255, 0, 0) + place(1, 1) +
-                       showFrame() + end(), 400, 400));
+  auto m = parse(
+      movie(background(255, 255, 255) + squareShape(1, 100, 100, 200, 255, 0, 0) + place(1, 1) + showFrame() + end(),
+            400, 400));
   swf::Player player(m);
   const QImage img = paint(player, 20, 20);
   const struct {
     int x, y;
     bool red;
-  } probes[] = {{5, 5, true}, {14, 14, true}, {10, 10, true}, {4, 10, false}, {15, 10, false},
-                {10, 4, false}, {10, 15, false}, {0, 0, false}, {19, 19, false}};
+  } probes[] = {{5, 5, true},   {14, 14, true},  {10, 10, true}, {4, 10, false}, {15, 10, false},
+                {10, 4, false}, {10, 15, false}, {0, 0, false},  {19, 19, false}};
   for (const auto& pr : probes) {
     SCOPED_TRACE(testing::Message() << pr.x << "," << pr.y);
     if (pr.red)
@@ -68,7 +69,10 @@ TEST(SwfPlayer, LinearGradientEnds) {
   s.u16(1).rect(16, 0, 2000, 0, 200);
   s.u8(1).u8(0x10);
   // gradient square (32768 wide) scaled to 2000 twips, centred at x = 1000
-  s.ub(1, 1).ub(18, 5).sb(static_cast<int32_t>(2000.0 / 32768 * 65536), 18).sb(static_cast<int32_t>(2000.0 / 32768 * 65536), 18);
+  s.ub(1, 1)
+      .ub(18, 5)
+      .sb(static_cast<int32_t>(2000.0 / 32768 * 65536), 18)
+      .sb(static_cast<int32_t>(2000.0 / 32768 * 65536), 18);
   s.ub(0, 1).ub(16, 5).sb(1000, 16).sb(100, 16);
   s.align().ub(0, 2).ub(0, 2).ub(2, 4).u8(0).rgba(0, 0, 0, 255).u8(255).rgba(255, 255, 255, 255);
   s.u8(0).ub(1, 4).ub(0, 4);
@@ -125,10 +129,11 @@ TEST(SwfPlayer, SharedEdgeFillsBothSidesWithoutSeam) {
 TEST(SwfPlayer, SpriteLoopsOnItsOwn) {
   // A 3-frame sprite steps a 1 px red square right by 5 px a frame; the main timeline has
   // 2 frames, so the sprite keeps going across the main loop instead of restarting.
-  const QByteArray inner = place(1, 1, 0, 0) + showFrame() + moveTo(1, 100, 0) + showFrame() + moveTo(1, 200, 0) +
-                           showFrame() + end();
+  const QByteArray inner =
+      place(1, 1, 0, 0) + showFrame() + moveTo(1, 100, 0) + showFrame() + moveTo(1, 200, 0) + showFrame() + end();
   auto m = parse(movie(background(255, 255, 255) + squareShape(1, 0, 0, 20, 255, 0, 0) + sprite(2, 3, inner) +
-                       place(1, 2) + showFrame() + showFrame() + end(), 400, 20, 12 << 8, 2));
+                           place(1, 2) + showFrame() + showFrame() + end(),
+                       400, 20, 12 << 8, 2));
   swf::Player player(m);
   EXPECT_TRUE(player.animates());
   const int expected[] = {0, 5, 10, 0, 5, 10, 0};
@@ -144,7 +149,8 @@ TEST(SwfPlayer, SeekMatchesAdvancing) {
   const QByteArray inner = place(1, 1, 0, 0) + showFrame() + moveTo(1, 60, 0) + showFrame() + moveTo(1, 120, 0) +
                            showFrame() + moveTo(1, 180, 0) + showFrame() + end();
   auto m = parse(movie(squareShape(1, 0, 0, 20, 255, 0, 0) + sprite(2, 4, inner) + place(1, 2) + showFrame() +
-                       moveTo(1, 0, 0) + showFrame() + place(2, 1, 380, 0) + showFrame() + end(), 400, 20, 12 << 8, 3));
+                           moveTo(1, 0, 0) + showFrame() + place(2, 1, 380, 0) + showFrame() + end(),
+                       400, 20, 12 << 8, 3));
   swf::Player stepped(m);
   for (int n : {0, 1, 2, 3, 5, 11, 12, 13, 100, 1000003}) {
     SCOPED_TRACE(n);
@@ -160,7 +166,8 @@ TEST(SwfPlayer, SeekMatchesAdvancing) {
 TEST(SwfPlayer, RemoveAndLoopRebuildTheList) {
   // Frame 0 shows the square at the left, frame 1 removes it and shows one at the right.
   auto m = parse(movie(background(255, 255, 255) + squareShape(1, 0, 0, 20, 255, 0, 0) + place(1, 1) + showFrame() +
-                       removeDepth(1) + place(2, 1, 380, 0) + showFrame() + end(), 400, 20, 12 << 8, 2));
+                           removeDepth(1) + place(2, 1, 380, 0) + showFrame() + end(),
+                       400, 20, 12 << 8, 2));
   swf::Player player(m);
   EXPECT_EQ(firstRed(paint(player, 20, 1), 0), 0);
   player.advance();
@@ -181,10 +188,13 @@ TEST(SwfPlayer, AnimatesOnlyWhenSomethingChanges) {
       {"one frame", shape + place(1, 1) + showFrame() + end(), false},
       {"frames without changes", shape + place(1, 1) + showFrame() + showFrame() + showFrame() + end(), false},
       {"a move", shape + place(1, 1) + showFrame() + moveTo(1, 10, 0) + showFrame() + end(), true},
-      {"a still sprite", shape + sprite(2, 2, place(1, 1) + showFrame() + showFrame() + end()) + place(1, 2) +
-                             showFrame() + end(), false},
-      {"a moving sprite", shape + sprite(2, 2, place(1, 1) + showFrame() + moveTo(1, 5, 5) + showFrame() + end()) +
-                              place(1, 2) + showFrame() + end(), true},
+      {"a still sprite",
+       shape + sprite(2, 2, place(1, 1) + showFrame() + showFrame() + end()) + place(1, 2) + showFrame() + end(),
+       false},
+      {"a moving sprite",
+       shape + sprite(2, 2, place(1, 1) + showFrame() + moveTo(1, 5, 5) + showFrame() + end()) + place(1, 2) +
+           showFrame() + end(),
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,13 +206,13 @@ TEST(SwfPlayer, AnimatesOnlyWhenSomethingChanges) {
 TEST(SwfPlayer, ShowAllFitsAndCentres) {
   // A 20 x 10 px green movie shown in 40 x 40: scaled by 2, centred with 10 px above and
   // below; the background colour fills those bands too.
-  auto m = parse(movie(background(0, 255, 0) + squareShape(1, 0, 0, 200, 255, 0, 0) + place(1, 1) + showFrame() +
-                       end(), 400, 200));
+  auto m = parse(movie(background(0, 255, 0) + squareShape(1, 0, 0, 200, 255, 0, 0) + place(1, 1) + showFrame() + end(),
+                       400, 200));
   swf::Player player(m);
   const QImage img = paint(player, 40, 40);
   EXPECT_TRUE(near(img.pixel(0, 0), 0, 255, 0));
   EXPECT_TRUE(near(img.pixel(39, 39), 0, 255, 0));
-  EXPECT_TRUE(near(img.pixel(1, 11), 255, 0, 0));    // the square: 10 px -> 20 px, from y = 10
+  EXPECT_TRUE(near(img.pixel(1, 11), 255, 0, 0));  // the square: 10 px -> 20 px, from y = 10
   EXPECT_TRUE(near(img.pixel(19, 29), 255, 0, 0));
   EXPECT_TRUE(near(img.pixel(21, 20), 0, 255, 0));
   EXPECT_TRUE(near(img.pixel(10, 9), 0, 255, 0));
@@ -213,8 +223,9 @@ TEST(SwfPlayer, ColourTransformAndRate) {
   Bits p;  // place with alpha multiplied by 0.5
   p.u8(0x0E).u16(1).u16(1).ub(0, 1).ub(0, 1).ub(0, 5);
   p.align().ub(0, 1).ub(1, 1).ub(10, 4).sb(256, 10).sb(256, 10).sb(256, 10).sb(128, 10);
-  auto m = parse(movie(background(255, 255, 255) + squareShape(1, 0, 0, 400, 255, 0, 0) + tag(26, p.bytes()) +
-                       showFrame() + end(), 400, 400, 0));
+  auto m = parse(
+      movie(background(255, 255, 255) + squareShape(1, 0, 0, 400, 255, 0, 0) + tag(26, p.bytes()) + showFrame() + end(),
+            400, 400, 0));
   swf::Player player(m);
   EXPECT_DOUBLE_EQ(player.frameRate(), 12.0);
   const QImage img = paint(player, 4, 4);
@@ -223,8 +234,8 @@ TEST(SwfPlayer, ColourTransformAndRate) {
 
 TEST(SwfPlayer, SelfPlacingSpriteStaysBounded) {
   // Sprite 2 places itself twice: the nesting must stop rather than recurse for ever.
-  const QByteArray inner = place(1, 1) + place(2, 2, 20, 0) + place(3, 2, 0, 20) + showFrame() + moveTo(1, 1, 1) +
-                           showFrame() + end();
+  const QByteArray inner =
+      place(1, 1) + place(2, 2, 20, 0) + place(3, 2, 0, 20) + showFrame() + moveTo(1, 1, 1) + showFrame() + end();
   auto m = parse(movie(squareShape(1, 0, 0, 200, 255, 0, 0) + sprite(2, 2, inner) + place(1, 2) + showFrame() + end()));
   swf::Player player(m);
   player.seek(3);

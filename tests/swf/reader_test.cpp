@@ -1,11 +1,12 @@
 // The reader on hand-made files: every edge record kind, style groups, matrices, colour
 // transforms, compressed files, and broken or hostile input.
+#include "reader.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "bytes.h"
-#include "reader.h"
 #include "swf.h"
 
 using namespace swftest;
@@ -49,7 +50,8 @@ TEST(SwfReader, SquareEdgesCarryFill1) {
   EXPECT_EQ(s.groups[0].fills[0].color, (swf::Rgba{255, 0, 0, 255}));
   const auto& e = s.groups[0].edges;
   ASSERT_EQ(e.size(), 4u);
-  const int32_t expected[4][4] = {{100, 200, 500, 200}, {500, 200, 500, 600}, {500, 600, 100, 600}, {100, 600, 100, 200}};
+  const int32_t expected[4][4] = {
+      {100, 200, 500, 200}, {500, 200, 500, 600}, {500, 600, 100, 600}, {100, 600, 100, 200}};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(e[i].x0, expected[i][0]);
@@ -70,13 +72,13 @@ TEST(SwfReader, EveryEdgeRecordKind) {
   s.u8(1).u8(0x00).rgb(0, 0, 255);  // DefineShape (1): RGB colours
   s.u8(1).u16(40).rgb(1, 2, 3);     // one line style, 2 px wide
   s.ub(1, 4).ub(1, 4);
-  s.ub(0, 1).ub(0x0F, 5);           // line, fill1, fill0, move
+  s.ub(0, 1).ub(0x0F, 5);  // line, fill1, fill0, move
   s.ub(12, 5).sb(100, 12).sb(100, 12);
-  s.ub(1, 1).ub(0, 1).ub(1, 1);     // fill0 = 1, fill1 = 0, line = 1
-  s.ub(1, 1).ub(1, 1).ub(6, 4).ub(1, 1).sb(50, 8).sb(30, 8);            // general line
-  s.ub(1, 1).ub(0, 1).ub(6, 4).sb(10, 8).sb(0, 8).sb(0, 8).sb(10, 8);   // curve
-  s.ub(1, 1).ub(1, 1).ub(6, 4).ub(0, 1).ub(1, 1).sb(-40, 8);            // vertical
-  s.ub(1, 1).ub(1, 1).ub(6, 4).ub(0, 1).ub(0, 1).sb(-60, 8);            // horizontal
+  s.ub(1, 1).ub(0, 1).ub(1, 1);                                        // fill0 = 1, fill1 = 0, line = 1
+  s.ub(1, 1).ub(1, 1).ub(6, 4).ub(1, 1).sb(50, 8).sb(30, 8);           // general line
+  s.ub(1, 1).ub(0, 1).ub(6, 4).sb(10, 8).sb(0, 8).sb(0, 8).sb(10, 8);  // curve
+  s.ub(1, 1).ub(1, 1).ub(6, 4).ub(0, 1).ub(1, 1).sb(-40, 8);           // vertical
+  s.ub(1, 1).ub(1, 1).ub(6, 4).ub(0, 1).ub(0, 1).sb(-60, 8);           // horizontal
   s.ub(0, 6);
   const swf::Movie m = read(movie(tag(2, s.bytes()) + showFrame() + end()));
   ASSERT_EQ(m.shapes.size(), 1u);
@@ -263,8 +265,8 @@ TEST(SwfReader, UnknownTagsSkippedAndSpritesRead) {
 }
 
 TEST(SwfReader, CompressedReadsLikePlain) {
-  const QByteArray tags = background(1, 2, 3) + squareShape(1, 0, 0, 500, 9, 8, 7) + place(1, 1, 20, 40) +
-                          showFrame() + end();
+  const QByteArray tags =
+      background(1, 2, 3) + squareShape(1, 0, 0, 500, 9, 8, 7) + place(1, 1, 20, 40) + showFrame() + end();
   const swf::Movie plain = read(movie(tags));
   const swf::Movie packed = read(movie(tags, 2000, 2000, 12 << 8, 1, true));
   EXPECT_TRUE(packed.compressed);
@@ -284,9 +286,9 @@ TEST(SwfReader, BrokenFilesFailCleanly) {
   hugeDeclared[4] = hugeDeclared[5] = hugeDeclared[6] = hugeDeclared[7] = char(0xFF);
   QByteArray corruptZlib = movie(showFrame() + end(), 2000, 2000, 12 << 8, 1, true);
   corruptZlib[8] = 0x12;  // not a zlib header
-  Bits manyStyles;         // claims 65535 fill styles and stops after one
+  Bits manyStyles;        // claims 65535 fill styles and stops after one
   manyStyles.u16(1).rect(4, 0, 0, 0, 0).u8(0xFF).u16(0xFFFF).u8(0).rgb(1, 1, 1);
-  Bits longTag;            // a tag that says it is longer than the file
+  Bits longTag;  // a tag that says it is longer than the file
   longTag.u16(2 << 6 | 0x3F).u32(0x7FFFFFFF);
   const struct {
     const char* name;

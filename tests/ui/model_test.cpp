@@ -46,9 +46,9 @@ TEST_F(Model, ArrayElementsLoadAsHiddenCopiesAndFaultsAreRunTimeErrors) {
   EXPECT_EQ(six.Width(), zero.Width());
   EXPECT_EQ(six.Height(), zero.Height());
   EXPECT_EQ(six.kind(), ui::Kind::PictureBox);
-  EXPECT_THROW(game.loadElement("imgCop", 6), ui::RuntimeError);    // twice
-  EXPECT_THROW(game.control("imgCop", 7), ui::RuntimeError);        // missing
-  EXPECT_THROW(game.loadElement("Label1", 1), ui::RuntimeError);    // not an array
+  EXPECT_THROW(game.loadElement("imgCop", 6), ui::RuntimeError);  // twice
+  EXPECT_THROW(game.control("imgCop", 7), ui::RuntimeError);      // missing
+  EXPECT_THROW(game.loadElement("Label1", 1), ui::RuntimeError);  // not an array
   EXPECT_THROW(game.control("imgKalp", 0), ui::RuntimeError);
 }
 

@@ -26,18 +26,20 @@
 #include "ui/fonts.h"
 #include "ui/view.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
   bool menuOnly = false, refill = true;
   int seconds = 0, highest = 20;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--menu")) menuOnly = true;
-    else if (!std::strcmp(argv[i], "--no-refill")) refill = false;
-    else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--slots") && i + 1 < argc) highest = std::atoi(argv[++i]);
+    if (!std::strcmp(argv[i], "--menu"))
+      menuOnly = true;
+    else if (!std::strcmp(argv[i], "--no-refill"))
+      refill = false;
+    else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
+      seconds = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--slots") && i + 1 < argc)
+      highest = std::atoi(argv[++i]);
   }
   highest = std::clamp(highest, 5, 20);
 

@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   XSetErrorHandler(ignoreErrors);
-  if (argc == 3 && std::strcmp(argv[1], "--close") == 0) return closeWindow(d, Window(std::strtoul(argv[2], nullptr, 0)));
+  if (argc == 3 && std::strcmp(argv[1], "--close") == 0)
+    return closeWindow(d, Window(std::strtoul(argv[2], nullptr, 0)));
   if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--find") == 0) {
     const int ms = argc == 4 ? std::atoi(argv[3]) : 20000;
     for (int i = 0; i < ms; ++i) {

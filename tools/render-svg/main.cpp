@@ -7,7 +7,7 @@
 // transparency). <tv:include> elements are expanded first (see svginclude.h);
 // --depfile writes a Makefile-style list of every file read, for the build.
 
-#include "svginclude.h"
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -18,111 +18,95 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
-
 #include <cstdio>
 
-#include <unistd.h>
+#include "svginclude.h"
 
 namespace {
 
 constexpr int kJpegQuality = 92;
 
-int fail(const QString &message)
-{
-    std::fprintf(stderr, "render-svg: %s\n", qPrintable(message));
-    return 1;
+int fail(const QString& message) {
+  std::fprintf(stderr, "render-svg: %s\n", qPrintable(message));
+  return 1;
 }
 
-bool renderTo(QSvgRenderer &svg, QSize size, const QString &path)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                               QPainter::SmoothPixmapTransform);
-        svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    }
-    return image.save(path, "JPEG", kJpegQuality);
+bool renderTo(QSvgRenderer& svg, QSize size, const QString& path) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    svg.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  }
+  return image.save(path, "JPEG", kJpegQuality);
 }
 
 // QtSvg quietly falls back to another font when a family is missing, which
 // would change every label's width; a missing font stops the build instead.
-QString missingFont(const QByteArray &svg)
-{
-    static const QRegularExpression family(QStringLiteral("font-family\\s*[=:]\\s*\"?'?([^\";']+)"));
-    auto it = family.globalMatch(QString::fromUtf8(svg));
-    while (it.hasNext()) {
-        const QString name = it.next().captured(1).trimmed();
-        if (!QFontDatabase::hasFamily(name))
-            return name;
-    }
-    return {};
+QString missingFont(const QByteArray& svg) {
+  static const QRegularExpression family(QStringLiteral("font-family\\s*[=:]\\s*\"?'?([^\";']+)"));
+  auto it = family.globalMatch(QString::fromUtf8(svg));
+  while (it.hasNext()) {
+    const QString name = it.next().captured(1).trimmed();
+    if (!QFontDatabase::hasFamily(name)) return name;
+  }
+  return {};
 }
 
-QString escapeForDepfile(QString path)
-{
-    return path.replace(QLatin1Char(' '), QLatin1StringView("\\ "));
-}
+QString escapeForDepfile(QString path) { return path.replace(QLatin1Char(' '), QLatin1StringView("\\ ")); }
 
 }  // namespace
 
-int main(int argc, char *argv[])
-{
-    // Fonts need a GUI application, but no screen is ever opened. Build
-    // machines often have no session runtime folder; a private one keeps Qt
-    // from warning about it on every picture.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray runtime = QDir::tempPath().toLocal8Bit() + "/render-svg-runtime-" +
-                                   QByteArray::number(static_cast<qulonglong>(getuid()));
-        if (QDir().mkpath(QString::fromLocal8Bit(runtime))) {
-            QFile::setPermissions(QString::fromLocal8Bit(runtime),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            qputenv("XDG_RUNTIME_DIR", runtime);
-        }
+int main(int argc, char* argv[]) {
+  // Fonts need a GUI application, but no screen is ever opened. Build
+  // machines often have no session runtime folder; a private one keeps Qt
+  // from warning about it on every picture.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    const QByteArray runtime =
+        QDir::tempPath().toLocal8Bit() + "/render-svg-runtime-" + QByteArray::number(static_cast<qulonglong>(getuid()));
+    if (QDir().mkpath(QString::fromLocal8Bit(runtime))) {
+      QFile::setPermissions(QString::fromLocal8Bit(runtime), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+      qputenv("XDG_RUNTIME_DIR", runtime);
     }
-    QGuiApplication app(argc, argv);
+  }
+  QGuiApplication app(argc, argv);
 
-    QStringList args = app.arguments().mid(1);
-    QString depfile;
-    if (args.size() >= 2 && args.first() == QLatin1StringView("--depfile")) {
-        depfile = args.at(1);
-        args = args.mid(2);
-    }
-    if (args.size() != 3)
-        return fail(QStringLiteral("usage: render-svg [--depfile FILE] INPUT.svg OUT.jpg OUT@2x.jpg"));
-    const QString &input = args.at(0);
-    const QString &out1 = args.at(1);
-    const QString &out2 = args.at(2);
+  QStringList args = app.arguments().mid(1);
+  QString depfile;
+  if (args.size() >= 2 && args.first() == QLatin1StringView("--depfile")) {
+    depfile = args.at(1);
+    args = args.mid(2);
+  }
+  if (args.size() != 3) return fail(QStringLiteral("usage: render-svg [--depfile FILE] INPUT.svg OUT.jpg OUT@2x.jpg"));
+  const QString& input = args.at(0);
+  const QString& out1 = args.at(1);
+  const QString& out2 = args.at(2);
 
-    const ExpandedSvg expanded = expandSvgIncludes(input);
-    if (!expanded.error.isEmpty())
-        return fail(expanded.error);
+  const ExpandedSvg expanded = expandSvgIncludes(input);
+  if (!expanded.error.isEmpty()) return fail(expanded.error);
 
-    if (const QString font = missingFont(expanded.xml); !font.isEmpty())
-        return fail(QStringLiteral("%1 needs the font \"%2\", which is not installed").arg(input, font));
+  if (const QString font = missingFont(expanded.xml); !font.isEmpty())
+    return fail(QStringLiteral("%1 needs the font \"%2\", which is not installed").arg(input, font));
 
-    QSvgRenderer svg(expanded.xml);
-    if (!svg.isValid())
-        return fail(QStringLiteral("%1 is not a valid SVG picture").arg(input));
-    const QSize size = svg.defaultSize();
-    if (size.isEmpty())
-        return fail(QStringLiteral("%1 states no width and height").arg(input));
+  QSvgRenderer svg(expanded.xml);
+  if (!svg.isValid()) return fail(QStringLiteral("%1 is not a valid SVG picture").arg(input));
+  const QSize size = svg.defaultSize();
+  if (size.isEmpty()) return fail(QStringLiteral("%1 states no width and height").arg(input));
 
-    if (!renderTo(svg, size, out1) || !renderTo(svg, size * 2, out2))
-        return fail(QStringLiteral("cannot write %1 or %2").arg(out1, out2));
+  if (!renderTo(svg, size, out1) || !renderTo(svg, size * 2, out2))
+    return fail(QStringLiteral("cannot write %1 or %2").arg(out1, out2));
 
-    if (!depfile.isEmpty()) {
-        QFile dep(depfile);
-        if (!dep.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return fail(QStringLiteral("cannot write %1").arg(depfile));
-        // Ninja wants a single target per depfile; both JPEGs come from one run.
-        QString text = escapeForDepfile(QFileInfo(out1).absoluteFilePath()) + QLatin1Char(':');
-        for (const QString &d : expanded.dependencies)
-            text += QLatin1StringView(" \\\n  ") + escapeForDepfile(d);
-        text += QLatin1Char('\n');
-        dep.write(text.toUtf8());
-    }
-    return 0;
+  if (!depfile.isEmpty()) {
+    QFile dep(depfile);
+    if (!dep.open(QIODevice::WriteOnly | QIODevice::Truncate))
+      return fail(QStringLiteral("cannot write %1").arg(depfile));
+    // Ninja wants a single target per depfile; both JPEGs come from one run.
+    QString text = escapeForDepfile(QFileInfo(out1).absoluteFilePath()) + QLatin1Char(':');
+    for (const QString& d : expanded.dependencies) text += QLatin1StringView(" \\\n  ") + escapeForDepfile(d);
+    text += QLatin1Char('\n');
+    dep.write(text.toUtf8());
+  }
+  return 0;
 }

@@ -15,9 +15,9 @@
 // file). Included parts may include further parts. Every file read is added to
 // `dependencies`, so the build can re-render when any of them changes.
 struct ExpandedSvg {
-    QByteArray xml;
-    QStringList dependencies;
-    QString error;  // empty on success
+  QByteArray xml;
+  QStringList dependencies;
+  QString error;  // empty on success
 };
 
-ExpandedSvg expandSvgIncludes(const QString &path);
+ExpandedSvg expandSvgIncludes(const QString& path);

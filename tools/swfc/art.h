@@ -13,8 +13,8 @@ namespace swfc {
 
 struct GradientPaint {
   bool radial = false;
-  double focal = 0;       // radial: focal point along the gradient's x axis, -1..1
-  QTransform square;      // the gradient square (-16384..16384) to part coordinates
+  double focal = 0;                              // radial: focal point along the gradient's x axis, -1..1
+  QTransform square;                             // the gradient square (-16384..16384) to part coordinates
   std::vector<std::pair<double, QColor>> stops;  // offset 0..1, colour with alpha
   enum Spread { Pad, Reflect, Repeat } spread = Pad;
 };

@@ -53,8 +53,8 @@ enum class Ease { Linear, Ease, EaseIn, EaseOut, Step };
 struct Channel {
   struct Key {
     int frame;
-    double a, b;  // one or two values
-    QString part; // "show" keys
+    double a, b;   // one or two values
+    QString part;  // "show" keys
     Ease ease;
   };
   std::vector<Key> keys;  // sorted by frame
@@ -338,7 +338,8 @@ class Compiler {
         raise(lineNo_, QStringLiteral("unknown style word '%1'").arg(k));
       }
     }
-    if (e.fill.kind == Paint::None && e.stroke.kind == Paint::None) raise(lineNo_, "nothing to draw: give a fill or a stroke");
+    if (e.fill.kind == Paint::None && e.stroke.kind == Paint::None)
+      raise(lineNo_, "nothing to draw: give a fill or a stroke");
     applyOpacity(e, opacity, opacity);
   }
 

@@ -8,8 +8,8 @@
 namespace swfc {
 
 struct CompileOptions {
-  QString baseDir;                // folder that relative file names in the source start from
-  std::optional<bool> compress;   // overrides the source's choice
+  QString baseDir;               // folder that relative file names in the source start from
+  std::optional<bool> compress;  // overrides the source's choice
 };
 
 // Returns false with *error as "line N: reason" when the source is wrong.

@@ -236,8 +236,9 @@ class Importer {
       gp = radialGradient({cx, cy}, num("r", 0.5), {num("fx", cx), num("fy", cy)}, space);
     }
     const QString spread = gradAttr(g, "spreadMethod");
-    gp.spread = spread == "reflect" ? GradientPaint::Reflect : spread == "repeat" ? GradientPaint::Repeat
-                                                                                   : GradientPaint::Pad;
+    gp.spread = spread == "reflect"  ? GradientPaint::Reflect
+                : spread == "repeat" ? GradientPaint::Repeat
+                                     : GradientPaint::Pad;
     if (const Node* holder = gradStops(g)) {
       double last = 0;
       for (const auto& c : holder->children) {
@@ -297,8 +298,9 @@ class Importer {
       return false;
     }
     if (n.attr("display").trimmed() == "none" || n.attr("visibility").trimmed() == "hidden") return true;
-    static const QStringList skipped = {"defs", "linearGradient", "radialGradient", "title", "desc", "metadata",
-                                        "clipPath", "mask", "style", "symbol", "pattern", "filter", "marker"};
+    static const QStringList skipped = {"defs",     "linearGradient", "radialGradient", "title", "desc",
+                                        "metadata", "clipPath",       "mask",           "style", "symbol",
+                                        "pattern",  "filter",         "marker"};
     if (skipped.contains(n.name)) return true;
     applyStyle(n, style);
     const QTransform ctm = localTransform(n) * parentCtm;
@@ -333,7 +335,8 @@ class Importer {
 
 bool parseColor(const QString& text, QColor& out) {
   const QString t = text.trimmed();
-  static const QRegularExpression rgb(R"(^rgba?\(\s*([\d.]+)(%?)\s*,\s*([\d.]+)(%?)\s*,\s*([\d.]+)(%?)\s*(?:,\s*([\d.]+)\s*)?\)$)");
+  static const QRegularExpression rgb(
+      R"(^rgba?\(\s*([\d.]+)(%?)\s*,\s*([\d.]+)(%?)\s*,\s*([\d.]+)(%?)\s*(?:,\s*([\d.]+)\s*)?\)$)");
   const auto m = rgb.match(t);
   if (m.hasMatch()) {
     auto ch = [&](int i) {

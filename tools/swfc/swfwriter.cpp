@@ -118,8 +118,8 @@ void writeRgba(BitWriter& w, const QColor& c) {
 
 // The gradient square already maps to pixels; the file wants twips.
 void writeGradientMatrix(BitWriter& w, const QTransform& square) {
-  writeMatrixRaw(w, square.m11() * 20, square.m12() * 20, square.m21() * 20, square.m22() * 20,
-                 twips(square.dx()), twips(square.dy()));
+  writeMatrixRaw(w, square.m11() * 20, square.m12() * 20, square.m21() * 20, square.m22() * 20, twips(square.dx()),
+                 twips(square.dy()));
 }
 
 void writeFill(BitWriter& w, const Paint& p) {
@@ -187,10 +187,10 @@ class EdgeWriter {
 
   void styleChange(std::optional<IPoint> moveTo, int fill1, int line) {
     w_.ub(0, 1);
-    w_.ub(0, 1);                        // new styles
-    w_.ub(line >= 0 ? 1 : 0, 1);        // line
-    w_.ub(fill1 >= 0 ? 1 : 0, 1);       // fill1
-    w_.ub(fill1 >= 0 ? 1 : 0, 1);       // fill0 (always none)
+    w_.ub(0, 1);                   // new styles
+    w_.ub(line >= 0 ? 1 : 0, 1);   // line
+    w_.ub(fill1 >= 0 ? 1 : 0, 1);  // fill1
+    w_.ub(fill1 >= 0 ? 1 : 0, 1);  // fill0 (always none)
     w_.ub(moveTo ? 1 : 0, 1);
     if (moveTo) {
       const int n = BitWriter::signedBits({moveTo->x, moveTo->y});
@@ -423,8 +423,8 @@ QByteArray removeObject2(uint16_t depth) {
   return w.data();
 }
 
-QByteArray finishMovie(const QByteArray& tags, int widthPx, int heightPx, double rate, uint16_t frames,
-                       bool compress, int version) {
+QByteArray finishMovie(const QByteArray& tags, int widthPx, int heightPx, double rate, uint16_t frames, bool compress,
+                       int version) {
   BitWriter body;
   writeRect(body, 0, widthPx * 20, 0, heightPx * 20);
   body.u16(static_cast<uint16_t>(std::lround(std::clamp(rate, 0.0, 255.0) * 256)));

@@ -64,7 +64,7 @@ QByteArray placeObject2(uint16_t depth, bool move, uint16_t character, const QTr
 QByteArray removeObject2(uint16_t depth);
 
 // Header plus tags; zlib-compressed ("CWS") when asked.
-QByteArray finishMovie(const QByteArray& tags, int widthPx, int heightPx, double rate, uint16_t frames,
-                       bool compress, int version = 8);
+QByteArray finishMovie(const QByteArray& tags, int widthPx, int heightPx, double rate, uint16_t frames, bool compress,
+                       int version = 8);
 
 }  // namespace swfc

@@ -24,9 +24,7 @@ void AudioPlayer::setDeviceType(const QString& type) {
   deviceType_ = type;
 }
 
-void AudioPlayer::setFileName(const QString& path) {
-  fileName_ = path;
-}
+void AudioPlayer::setFileName(const QString& path) { fileName_ = path; }
 
 void AudioPlayer::setCommand(const QString& command) {
   if (!out_) return;

@@ -100,16 +100,15 @@ class SystemAudioOutput final : public AudioOutput {
     player_ = new QMediaPlayer;
     auto* sink = new QAudioOutput(player_);
     player_->setAudioOutput(sink);
-    QObject::connect(player_, &QMediaPlayer::mediaStatusChanged, player_,
-                     [this](QMediaPlayer::MediaStatus s) {
-                       if (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) loaded_ = true;
-                       if (s == QMediaPlayer::EndOfMedia && playing_) {
-                         playing_ = false;
-                         inPlayerSignal_ = true;
-                         if (onEnd) onEnd();
-                         inPlayerSignal_ = false;
-                       }
-                     });
+    QObject::connect(player_, &QMediaPlayer::mediaStatusChanged, player_, [this](QMediaPlayer::MediaStatus s) {
+      if (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) loaded_ = true;
+      if (s == QMediaPlayer::EndOfMedia && playing_) {
+        playing_ = false;
+        inPlayerSignal_ = true;
+        if (onEnd) onEnd();
+        inPlayerSignal_ = false;
+      }
+    });
     QObject::connect(player_, &QMediaPlayer::errorOccurred, player_,
                      [this](QMediaPlayer::Error, const QString&) { playerFailed(); });
     loaded_ = false;
@@ -164,9 +163,7 @@ std::unique_ptr<AudioOutput> makeSystemAudioOutput(SinkChoice choice) {
   return std::make_unique<SystemAudioOutput>(choice);
 }
 
-std::unique_ptr<AudioOutput> makeSystemAudioOutput() {
-  return makeSystemAudioOutput(SinkChoice::Automatic);
-}
+std::unique_ptr<AudioOutput> makeSystemAudioOutput() { return makeSystemAudioOutput(SinkChoice::Automatic); }
 
 void preferGStreamerBackend() {
   if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");

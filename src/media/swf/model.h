@@ -52,12 +52,12 @@ enum class Spread : uint8_t { Pad, Reflect, Repeat };
 
 struct FillStyle {
   FillKind kind = FillKind::Solid;
-  Rgba color;                        // solid fills
-  Matrix matrix;                     // gradient square (-16384..16384) to shape space
-  std::vector<GradientStop> stops;   // gradients
+  Rgba color;                       // solid fills
+  Matrix matrix;                    // gradient square (-16384..16384) to shape space
+  std::vector<GradientStop> stops;  // gradients
   Spread spread = Spread::Pad;
-  double focal = 0;                  // focal radial: -1..1 along the x axis
-  uint16_t bitmapId = 0;             // bitmaps are not drawn; kept for completeness
+  double focal = 0;       // focal radial: -1..1 along the x axis
+  uint16_t bitmapId = 0;  // bitmaps are not drawn; kept for completeness
 };
 
 enum class Cap : uint8_t { Round, None, Square };
@@ -70,8 +70,8 @@ struct LineStyle {
   Join join = Join::Round;
   double miterLimit = 3;
   bool noClose = false;
-  bool nonScaling = false;         // both NoHScale and NoVScale set
-  std::optional<FillStyle> fill;   // LINESTYLE2 with HasFill
+  bool nonScaling = false;        // both NoHScale and NoVScale set
+  std::optional<FillStyle> fill;  // LINESTYLE2 with HasFill
 };
 
 // One edge of a shape, with the styles in force when it was drawn. Style indices are
@@ -140,8 +140,8 @@ class RenderCache;  // painter paths and brushes, built by the player once per m
 struct Movie {
   int version = 0;
   bool compressed = false;
-  Rect frameSize;             // twips
-  double frameRate = 0;       // as stored (may be 0)
+  Rect frameSize;        // twips
+  double frameRate = 0;  // as stored (may be 0)
   uint16_t headerFrameCount = 0;
   Rgba background{255, 255, 255, 255};
   std::vector<Shape> shapes;

@@ -228,8 +228,7 @@ struct Player::Impl {
         const auto* p = std::get_if<PlaceCommand>(&cmd);
         if (!p || !p->character) continue;
         const CharacterRef* ref = movie->find(*p->character);
-        if (ref && ref->kind == CharacterKind::Sprite &&
-            timelineChanges(movie->sprites[ref->index].timeline, visiting))
+        if (ref && ref->kind == CharacterKind::Sprite && timelineChanges(movie->sprites[ref->index].timeline, visiting))
           return true;
       }
     }
@@ -256,8 +255,7 @@ struct Player::Impl {
   void drawShape(QPainter& p, const ShapeGeometry& g, const ColorTransform& cx) const {
     const bool plain = cx.isIdentity();
     for (const GroupGeometry& group : g.groups) {
-      for (const FillGeometry& f : group.fills)
-        p.fillPath(f.path, plain ? f.brush : makeBrush(*f.style, cx));
+      for (const FillGeometry& f : group.fills) p.fillPath(f.path, plain ? f.brush : makeBrush(*f.style, cx));
       for (const StrokeGeometry& s : group.strokes) p.strokePath(s.path, plain ? s.pen : makePen(*s.style, cx));
     }
   }
@@ -272,8 +270,7 @@ struct Player::Impl {
     }
   }
 
-  void drawList(QPainter& p, const TimelineState& s, const QTransform& t, const ColorTransform& cx,
-                int nesting) const {
+  void drawList(QPainter& p, const TimelineState& s, const QTransform& t, const ColorTransform& cx, int nesting) const {
     struct Clip {
       uint16_t until;
       QPainterPath area;  // device coordinates

@@ -325,8 +325,8 @@ class Parser {
       if (r.ub(1) == 0) {
         const uint32_t flags = r.ub(5);
         if (flags == 0) break;  // end of shape
-        const bool newStyles = flags & 0x10, hasLine = flags & 0x08, hasFill1 = flags & 0x04,
-                   hasFill0 = flags & 0x02, moveTo = flags & 0x01;
+        const bool newStyles = flags & 0x10, hasLine = flags & 0x08, hasFill1 = flags & 0x04, hasFill0 = flags & 0x02,
+                   moveTo = flags & 0x01;
         if (moveTo) {
           const int n = static_cast<int>(r.ub(5));
           x = r.sb(n);

@@ -94,10 +94,8 @@ QTransform toQTransform(const Matrix& m) { return QTransform(m.sx, m.r0, m.r1, m
 std::vector<QPainterPath> assembleFills(const StyleGroup& group, bool windingRule) {
   std::vector<std::vector<DirectedEdge>> lists(group.fills.size());
   for (const Edge& e : group.edges) {
-    if (e.fill1 && e.fill1 != e.fill0)
-      lists[e.fill1 - 1].push_back({e.x0, e.y0, e.cx, e.cy, e.x1, e.y1, e.curved});
-    if (e.fill0 && e.fill1 != e.fill0)
-      lists[e.fill0 - 1].push_back({e.x1, e.y1, e.cx, e.cy, e.x0, e.y0, e.curved});
+    if (e.fill1 && e.fill1 != e.fill0) lists[e.fill1 - 1].push_back({e.x0, e.y0, e.cx, e.cy, e.x1, e.y1, e.curved});
+    if (e.fill0 && e.fill1 != e.fill0) lists[e.fill0 - 1].push_back({e.x1, e.y1, e.cx, e.cy, e.x0, e.y0, e.curved});
   }
   std::vector<QPainterPath> paths;
   paths.reserve(lists.size());
@@ -155,7 +153,7 @@ QBrush makeBrush(const FillStyle& fill, const ColorTransform& cx) {
 
 QPen makePen(const LineStyle& line, const ColorTransform& cx) {
   QPen pen(line.fill && line.fill->kind != FillKind::Solid ? makeBrush(*line.fill, cx)
-                                                            : QBrush(toQColor(cx.apply(line.color))),
+                                                           : QBrush(toQColor(cx.apply(line.color))),
            line.width);
   pen.setCapStyle(toQt(line.startCap));
   pen.setJoinStyle(toQt(line.join));
