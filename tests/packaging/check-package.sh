@@ -47,6 +47,8 @@ for dep in libqt6core6 libqt6gui6 libqt6widgets6 libqt6multimedia6 libc6 gstream
 done
 [ "$(dpkg-deb -f "$deb" Package)" = tarvelo ] || fail "Package field"
 [ "$(dpkg-deb -f "$deb" Section)" = education ] || fail "Section field"
+# The project publishes no web site: no home page is named.
+[ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "Homepage field names $(dpkg-deb -f "$deb" Homepage)"
 
 # --- Files --------------------------------------------------------------------------------------------------------
 for f in usr/lib/tarvelo/tarvelo usr/bin/tarvelo \
@@ -80,13 +82,23 @@ echo "movies in the package: $movies of 9"
 [ -e "$root/usr/lib/tarvelo/skor.dat" ] && fail "the package ships a skor.dat"
 
 # --- Desktop entry and AppStream data -----------------------------------------------------------------------------
+desktop=$root/usr/share/applications/$id.desktop
+metainfo=$root/usr/share/metainfo/$id.metainfo.xml
+# The entry's second action starts the game in full screen.
+grep -qx 'Actions=fullscreen;' "$desktop" || fail "desktop entry lists no full-screen action"
+sed -n '/^\[Desktop Action fullscreen\]/,$p' "$desktop" | grep -qx 'Exec=tarvelo --fullscreen' ||
+  fail "the full-screen action does not run tarvelo --fullscreen"
+sed -n '/^\[Desktop Action fullscreen\]/,$p' "$desktop" | grep -qx 'Name\[tr\]=Tam ekran' ||
+  fail "the full-screen action has no Turkish name"
+# No web addresses the project does not have: no home page, no screenshots on a site.
+grep -q 'https\?://' "$metainfo" && fail "AppStream data names a web address: $(grep -o 'https\?://[^<]*' "$metainfo")"
 if command -v desktop-file-validate >/dev/null 2>&1; then
-  desktop-file-validate "$root/usr/share/applications/$id.desktop" || fail "desktop-file-validate"
+  desktop-file-validate "$desktop" || fail "desktop-file-validate"
 else
   echo "note: desktop-file-validate not installed, desktop entry not validated"
 fi
 if command -v appstreamcli >/dev/null 2>&1; then
-  appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
+  appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli validate"
 else
   echo "note: appstreamcli not installed, AppStream data not validated"
 fi
