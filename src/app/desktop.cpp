@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <chrono>
 
+#include "app/key_repeat_rate.h"
 #include "media/audio/audio_player.h"
 
 namespace app {
@@ -18,12 +19,32 @@ ClockRandom::ClockRandom() : gen_(clockSeed()) {}
 
 void ClockRandom::Randomize() { gen_.seed(clockSeed()); }
 
-Desktop::Desktop(const QString& scoreFolder, ui::Random* random) {
+TimerKeyRepeat::TimerKeyRepeat(ui::RepeatRate rate) : rate_(rate) {
+  timer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer_, &QTimer::timeout, [this] {
+    timer_.setInterval(std::max(1, rate_.interval));  // after the first repeat, the rate
+    auto repeat = repeat_;                            // a repeat may stop the repeating
+    if (repeat) repeat();
+  });
+}
+
+void TimerKeyRepeat::start(std::function<void()> repeat) {
+  repeat_ = std::move(repeat);
+  timer_.start(std::max(1, rate_.delay));
+}
+
+void TimerKeyRepeat::stop() {
+  timer_.stop();
+  repeat_ = nullptr;
+}
+
+Desktop::Desktop(const QString& scoreFolder, ui::Random* random) : keyRepeat(platformRepeatRate()) {
   services.folder = QCoreApplication::applicationDirPath();
   services.scoreFolder = scoreFolder;
   services.random = random ? random : &clockRandom;
   services.dialogs = &dialogs;
   services.views = &views;
+  services.keyRepeat = &keyRepeat;
   services.audio = [] { return media::makeSystemAudioOutput(); };
   services.quit = [] { QCoreApplication::exit(0); };
   services.runtimeError = [](const QString& what) {

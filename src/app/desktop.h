@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTimer>
 
 #include "ui/program.h"
 #include "ui/view.h"
@@ -18,6 +19,20 @@ class ClockRandom : public ui::Random {
   ui::SplitMix64 gen_;
 };
 
+// A held press repeats on a timer at the platform's keyboard auto-repeat pace: the first repeat after the delay,
+// then one every interval.
+class TimerKeyRepeat : public ui::KeyRepeat {
+ public:
+  explicit TimerKeyRepeat(ui::RepeatRate rate);
+  void start(std::function<void()> repeat) override;
+  void stop() override;
+
+ private:
+  ui::RepeatRate rate_;
+  QTimer timer_;
+  std::function<void()> repeat_;
+};
+
 // The platform of the real program: windows, Qt's boxes, the system's sound, clock-seeded random numbers; movies
 // and clips from the folder of the executable, "skor.dat" from `scoreFolder`.
 struct Desktop {
@@ -25,6 +40,7 @@ struct Desktop {
   ClockRandom clockRandom;
   ui::WidgetDialogs dialogs;
   ui::WidgetViews views;
+  TimerKeyRepeat keyRepeat;
   ui::Program::Services services;
 };
 

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <cmath>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -110,13 +111,39 @@ class Runner::ScriptDialogs : public ui::Dialogs {
   std::vector<Box>& boxes_;
 };
 
+// The keyboard's auto-repeat on the script's clock: `repeat MS` lets a held press be held that much longer.
+class Runner::ScriptRepeat : public ui::KeyRepeat {
+ public:
+  void start(std::function<void()> repeat) override {
+    action_ = std::move(repeat);
+    held_ = 0;
+  }
+  void stop() override { action_ = nullptr; }
+  void hold(int64_t ms) {
+    const int64_t before = rate_.repeatsAfter(held_);
+    held_ += ms;
+    for (int64_t n = rate_.repeatsAfter(held_) - before; n > 0 && action_; --n) {
+      auto action = action_;  // a repeat may stop the repeating
+      action();
+    }
+  }
+
+ private:
+  ui::RepeatRate rate_;  // the common desktop pace: 500 ms, then 30 a second
+  std::function<void()> action_;
+  int64_t held_ = 0;
+};
+
 Runner::Runner(const QString& folder, const QString& scoreFolder)
-    : random_(std::make_unique<ScriptRandom>()), dialogs_(std::make_unique<ScriptDialogs>(boxes_)) {
+    : random_(std::make_unique<ScriptRandom>()),
+      dialogs_(std::make_unique<ScriptDialogs>(boxes_)),
+      repeat_(std::make_unique<ScriptRepeat>()) {
   ui::Program::Services services;
   services.folder = folder;
   services.scoreFolder = scoreFolder;
   services.random = random_.get();
   services.dialogs = dialogs_.get();
+  services.keyRepeat = repeat_.get();
   services.recordAudio = true;
   program_ = std::make_unique<ui::Program>(services, screens::makeScreen);
 }
@@ -184,6 +211,12 @@ void Runner::execute(const QString& rawLine, std::ostream& out) {
     if (!s.loaded()) fail("screen " + s.name() + " is not loaded");
     return s;
   };
+  auto pixel = [&](int at) -> double {
+    bool ok = false;
+    const double v = words.size() > at ? words[at].toDouble(&ok) : 0;
+    if (!ok || !std::isfinite(v) || v < -100000 || v > 100000) fail("bad position in: " + trimmed);
+    return v;
+  };
   auto integer = [&](int at) -> int16_t {
     bool ok = false;
     const int v = words.size() > at ? words[at].toInt(&ok) : 0;
@@ -215,6 +248,24 @@ void Runner::execute(const QString& rawLine, std::ostream& out) {
     ui::Screen* s = nullptr;
     ui::Control& c = target(words, &s);
     program_->event([&] { s->raiseClick(c); });
+  } else if ((cmd == "mousemove" || cmd == "mousedown" || cmd == "mouseup") && words.size() == 4) {
+    // The pointer at a point of the 640 x 480 picture, as the window reports it.
+    ui::Screen& s = loadedScreen(1);
+    const double x = pixel(2) * ui::kTwipsPerPixel, y = pixel(3) * ui::kTwipsPerPixel;
+    program_->event([&] {
+      if (cmd == "mousemove")
+        s.pointerMoved(x, y);
+      else if (cmd == "mousedown")
+        s.pointerPressed(x, y);
+      else
+        s.pointerReleased(x, y);
+    });
+  } else if (cmd == "repeat") {
+    if (words.size() != 2) fail("usage: repeat MS");
+    bool ok = false;
+    const qlonglong ms = words[1].toLongLong(&ok);
+    if (!ok || ms < 0 || ms > 3600000) fail("bad repeat time: " + words[1]);
+    repeat_->hold(ms);
   } else if (cmd == "mousemove") {
     if (words.size() == 2 && isScreen(words[1])) {
       ui::Screen& s = loadedScreen(1);
@@ -246,12 +297,13 @@ void Runner::execute(const QString& rawLine, std::ostream& out) {
       program_->event([&] { s->raiseTimer(*t); });
     }
   } else if (cmd == "keydown" || cmd == "keyup" || cmd == "keypress") {
-    if (words.size() != 3) fail("usage: " + cmd + " SCREEN CODE");
+    if (words.size() != 3 && !(cmd == "keydown" && words.size() == 4)) fail("usage: " + cmd + " SCREEN CODE");
     ui::Screen& s = loadedScreen(1);
     int16_t code = integer(2);
+    const int16_t shift = words.size() == 4 ? integer(3) : int16_t(0);
     program_->event([&] {
       if (cmd == "keydown")
-        s.KeyDown(code, 0);
+        s.keyPressed(code, shift);
       else if (cmd == "keyup")
         s.KeyUp(code, 0);
       else

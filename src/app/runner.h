@@ -34,6 +34,7 @@ class Runner {
  private:
   class ScriptRandom;
   class ScriptDialogs;
+  class ScriptRepeat;
   struct Box {
     QString kind, title, text;
     std::optional<QString> answer;
@@ -42,6 +43,7 @@ class Runner {
 
   std::unique_ptr<ScriptRandom> random_;
   std::unique_ptr<ScriptDialogs> dialogs_;
+  std::unique_ptr<ScriptRepeat> repeat_;
   std::unique_ptr<ui::Program> program_;
   std::vector<Box> boxes_;
 };

@@ -235,6 +235,40 @@ void FrmOyun::KeyPress(int16_t& keyAscii) {
   if (keyAscii == kEnter) canDegistir(1);
 }
 
+// A press on the field held down walks the child as a held arrow key: the left arrow when the press is left of the
+// child's middle, the right arrow otherwise. The arrow goes down at the press and repeats at the keyboard's pace
+// until the release, which lets it go. Sliding past the child's middle is what a player switching arrows does:
+// the old arrow comes up (the standing movie), the new one goes down, and the repeat starts over with its delay.
+int16_t FrmOyun::okTarafi(float x) const {
+  const ui::Control& cocuk = swfCocuk();
+  return x < cocuk.Left() + cocuk.Width() / 2.0f ? kSolOk : kSagOk;
+}
+
+void FrmOyun::okBas(int16_t ok) {
+  basiliOk_ = ok;
+  KeyDown(ok, 0);
+  repeat([this] { KeyDown(basiliOk_, 0); });
+}
+
+void FrmOyun::MouseDown(float x, float) { okBas(okTarafi(x)); }
+
+void FrmOyun::MouseDrag(float x, float) {
+  if (basiliOk_ == 0) return;
+  const int16_t ok = okTarafi(x);
+  if (ok == basiliOk_) return;
+  stopRepeat();
+  KeyUp(basiliOk_, 0);
+  okBas(ok);
+}
+
+void FrmOyun::MouseUp(float, float) {
+  if (basiliOk_ == 0) return;
+  stopRepeat();
+  const int16_t ok = basiliOk_;
+  basiliOk_ = 0;
+  KeyUp(ok, 0);
+}
+
 void FrmOyun::describeVariables(std::vector<std::pair<QString, QString>>& out) const {
   auto n = [&](const char* name, int v) { out.emplace_back(name, QString::number(v)); };
   n("ustSinir", ustSinir);

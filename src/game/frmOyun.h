@@ -18,6 +18,9 @@ class FrmOyun : public ui::Screen {
   void KeyDown(int16_t keyCode, int16_t shift) override;
   void KeyUp(int16_t keyCode, int16_t shift) override;
   void KeyPress(int16_t& keyAscii) override;
+  void MouseDown(float x, float y) override;
+  void MouseDrag(float x, float y) override;
+  void MouseUp(float x, float y) override;
   void describeVariables(std::vector<std::pair<QString, QString>>& out) const override;
 
   // Private procedures of the screen, public for the tests that pin their rules.
@@ -46,6 +49,10 @@ class FrmOyun : public ui::Screen {
   ui::Control& imgKalp(int16_t j) const;
   ui::AnimationPlayer& swfCocuk() const { return get<ui::AnimationPlayer>("swfCocuk"); }
   uint32_t handleOf(const QString& holder) const;
+  int16_t okTarafi(float x) const;  // the arrow a press at x stands for
+  void okBas(int16_t ok);
+
+  int16_t basiliOk_ = 0;  // the arrow a held press stands for (37 or 39); 0 while no press is held
 
   bool oyunBitti_ = false;  // the fifth heart is lost: the event that lost it touches nothing more
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scores/score_table.h"
+#include "ui/key_repeat.h"
 #include "ui/screen.h"
 
 namespace media {
@@ -71,6 +72,7 @@ class Program {
     QString scoreFolder;  // where "skor.dat" lives; empty: the program's folder
     Random* random = nullptr;
     Dialogs* dialogs = nullptr;
+    KeyRepeat* keyRepeat = nullptr;                              // null: a held press does not repeat
     ViewFactory* views = nullptr;                                // null: no windows (the scenario runner, tests)
     std::function<std::unique_ptr<media::AudioOutput>()> audio;  // null: players that only listen
     std::function<void()> quit;                                  // the last screen is gone

@@ -51,6 +51,11 @@ void Screen::Unload() {
   Unload_();
   if (!loaded_) return;
   loaded_ = false;
+  stopRepeat();
+  pressed_ = nullptr;
+  held_ = false;
+  keyFocus_ = nullptr;
+  keyFocusFromKeys_ = false;
   // The controls are freed only when the event that unloaded them has returned: the code that unloaded its own
   // screen may still hold references to them, though it no longer touches them.
   std::vector<std::unique_ptr<Control>> gone = std::move(stored_);
@@ -180,6 +185,148 @@ void Screen::raiseTimer(Control& c) {
 
 void Screen::raiseDone(Control& c) {
   if (auto* h = handlersOf(c); h && h->Done) h->Done();
+}
+
+void Screen::pointerMoved(double x, double y) {
+  if (held_) MouseDrag(float(x), float(y));
+  if (!loaded_) return;
+  Control* c = controlAt(x, y);
+  // The pointer takes the highlight over from the keyboard: the button the keys had reached gives it up first.
+  if (keyFocusFromKeys_ && keyFocus_ && c != keyFocus_) MouseMove();
+  keyFocusFromKeys_ = false;
+  if (!loaded_) return;
+  if (!c) {
+    setKeyFocus(nullptr);
+    MouseMove();
+    return;
+  }
+  if (clickable(*c)) setKeyFocus(c);
+  raiseMouseMove(*c);
+}
+
+void Screen::pointerPressed(double x, double y) {
+  pressed_ = controlAt(x, y);
+  held_ = true;
+  MouseDown(float(x), float(y));
+}
+
+void Screen::pointerReleased(double x, double y) {
+  Control* pressed = pressed_;
+  const bool held = held_;
+  pressed_ = nullptr;
+  held_ = false;
+  if (held) MouseUp(float(x), float(y));
+  if (loaded_ && pressed && controlAt(x, y) == pressed) raiseClick(*pressed);
+}
+
+bool Screen::clickable(const Control& c) const {
+  if (c.kind() != Kind::Image && c.kind() != Kind::PictureBox) return false;
+  const Handlers* h = handlersOf(c);
+  return h && h->Click;
+}
+
+namespace {
+constexpr double kClientTwipsWidth = 9600, kClientTwipsHeight = 7200;
+
+QPointF clientPosition(const Control& c) {
+  QPointF at(c.Left(), c.Top());
+  for (const Control* f = c.frame(); f; f = f->frame()) at += QPointF(f->Left(), f->Top());
+  return at;
+}
+}  // namespace
+
+std::vector<Control*> Screen::keyFocusOrder() const {
+  std::vector<Control*> order;
+  const QRectF client(0, 0, kClientTwipsWidth, kClientTwipsHeight);
+  for (Control* c : controls()) {
+    if (!c->placed() || !c->shown() || !clickable(*c)) continue;
+    // Only what the pointer could reach: in sight, and not behind another control.
+    const QPointF centre = QRectF(clientPosition(*c), c->rect().size()).center();
+    if (!client.contains(centre) || controlAt(centre.x(), centre.y()) != c) continue;
+    order.push_back(c);
+  }
+  std::stable_sort(order.begin(), order.end(), [](const Control* a, const Control* b) {
+    const QPointF pa = clientPosition(*a), pb = clientPosition(*b);
+    return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+  });
+  return order;
+}
+
+const Control* Screen::focusMark() const {
+  if (!keyFocus_ || !keyFocus_->shown()) return nullptr;
+  const Handlers* h = handlersOf(*keyFocus_);
+  return h && h->MouseMove ? nullptr : keyFocus_;
+}
+
+void Screen::setKeyFocus(Control* to) {
+  if (to == keyFocus_) return;
+  Control* was = keyFocus_;
+  keyFocus_ = to;
+  if (view_) view_->keyFocusChanged(was, to);
+}
+
+void Screen::moveKeyFocus(Control* to) {
+  if (to == keyFocus_) return;
+  setKeyFocus(to);
+  keyFocusFromKeys_ = true;
+  // As the pointer would go: over the bare surface first, then onto the control.
+  MouseMove();
+  if (loaded_ && to && keyFocus_ == to) raiseMouseMove(*to);
+}
+
+void Screen::keyPressed(int16_t keyCode, int16_t shift) {
+  if (def_.keyPreview) {
+    KeyDown(keyCode, shift);
+    return;
+  }
+  constexpr int16_t kTab = 9, kEnter = 13, kSpace = 32, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
+  if (keyCode == kEnter || keyCode == kSpace) {
+    Control* c = keyFocus_;
+    if (!c || !c->shown() || !clickable(*c)) return;
+    const QRectF place = c->rect();
+    Control* frame = c->frame();
+    raiseClick(*c);
+    if (!loaded_ || keyFocus_ != c || c->shown()) return;
+    // A button that gave way to another in its place (a switch that shows its other state) passes the focus on.
+    Control* next = nullptr;
+    for (Control* o : keyFocusOrder())
+      if (o->frame() == frame && o->rect() == place) next = o;
+    moveKeyFocus(next);
+    return;
+  }
+  bool back = false;
+  if (keyCode == kTab)
+    back = (shift & 1) != 0;
+  else if (keyCode == kLeft || keyCode == kUp)
+    back = true;
+  else if (keyCode != kRight && keyCode != kDown)
+    return;
+  const std::vector<Control*> order = keyFocusOrder();
+  if (order.empty()) return;
+  const auto at = std::find(order.begin(), order.end(), keyFocus_);
+  const size_t n = order.size();
+  Control* to = nullptr;
+  if (at == order.end())
+    to = back ? order.back() : order.front();
+  else
+    to = order[(size_t(at - order.begin()) + (back ? n - 1 : 1)) % n];  // round and round
+  moveKeyFocus(to);
+}
+
+void Screen::repeat(std::function<void()> action) {
+  KeyRepeat* r = program_.services().keyRepeat;
+  if (!r) return;
+  repeating_ = true;
+  r->start([this, action = std::move(action)] {
+    if (!loaded_ || program_.inEvent()) return;
+    program_.event(action);
+  });
+}
+
+void Screen::stopRepeat() {
+  if (!repeating_) return;
+  repeating_ = false;
+  if (KeyRepeat* r = program_.services().keyRepeat) r->stop();
 }
 
 void Screen::controlChanged(const Control& c, const QRectF& before, bool geometryOnly) {

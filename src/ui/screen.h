@@ -53,6 +53,12 @@ class Screen {
   virtual void KeyUp(int16_t /*keyCode*/, int16_t /*shift*/) {}
   virtual void KeyPress(int16_t& /*keyAscii*/) {}
   virtual void MouseMove() {}
+  // The left mouse button (a finger on a touch screen arrives as one) over the whole client area, whichever control
+  // lies under the pointer, as key preview gives the screen every key: pressed, moved while held, released. The
+  // position is in twips of the client area. The controls' own MouseMove and Click events follow as usual.
+  virtual void MouseDown(float /*x*/, float /*y*/) {}
+  virtual void MouseDrag(float /*x*/, float /*y*/) {}
+  virtual void MouseUp(float /*x*/, float /*y*/) {}
   // The screen's variables, by name, for the scenario runner's dumps.
   virtual void describeVariables(std::vector<std::pair<QString, QString>>& /*out*/) const {}
 
@@ -86,6 +92,34 @@ class Screen {
   void raiseTimer(Control& c);
   void raiseDone(Control& c);
 
+  // The pointer and the keyboard as the window reports them; the view and the scenario runner call these inside an
+  // event. Positions are twips of the client area.
+  //  - a move raises MouseDrag while the button is held, then the MouseMove of the front-most control under the
+  //    pointer, or the screen's own MouseMove over the bare surface;
+  //  - a press raises MouseDown; a release raises MouseUp, then Click when it comes over the control it was pressed
+  //    on.
+  void pointerMoved(double x, double y);
+  void pointerPressed(double x, double y);
+  void pointerReleased(double x, double y);
+  // A key went down. A screen with key preview gets it as its KeyDown. On the others the keyboard reaches the
+  // clickable controls (keyFocusOrder): Tab, Shift+Tab and the arrow keys move over them, Enter or Space clicks.
+  void keyPressed(int16_t keyCode, int16_t shift);
+
+  // The keyboard's place among the clickable controls: the shown controls with a Click handler that the pointer
+  // can reach (in sight, not behind another control), in the order of their layout (top to bottom, then left to
+  // right). Moving there raises the events the pointer raises on its way
+  // there: the screen's MouseMove (the bare surface between) and the control's MouseMove, so that it shows the same
+  // highlight as under the mouse; and the pointer moves it too. Null: no control has it.
+  Control* keyFocus() const { return keyFocus_; }
+  std::vector<Control*> keyFocusOrder() const;
+  // The control to mark with a focus frame: the focused one when it has no highlight of its own (no MouseMove).
+  const Control* focusMark() const;
+
+  // Repeats `action` at the pace of a held key (the platform's auto-repeat delay and rate), each repeat an event of
+  // its own, until stopRepeat() or the screen is unloaded. No repeat comes while another event runs (a box is open).
+  void repeat(std::function<void()> action);
+  void stopRepeat();
+
   // Painting: a control changed its look or place; `before` is where it was (twips, container coordinates).
   void controlChanged(const Control& c, const QRectF& before, bool geometryOnly);
   ScreenView* view() const { return view_.get(); }
@@ -93,6 +127,9 @@ class Screen {
  private:
   friend class Control;
   void create(const ControlDef& def, Control* frame, std::vector<std::unique_ptr<Control>>& owner);
+  void setKeyFocus(Control* to);
+  void moveKeyFocus(Control* to);
+  bool clickable(const Control& c) const;
 
   Program& program_;
   const ScreenDef& def_;
@@ -105,6 +142,11 @@ class Screen {
   std::vector<Control*> windowed_, windowless_;
   QHash<QString, Handlers> handlers_;
   std::unique_ptr<ScreenView> view_;
+  Control* pressed_ = nullptr;  // the control under the pointer when the button went down
+  bool held_ = false;           // the button went down over this screen and has not come up
+  Control* keyFocus_ = nullptr;
+  bool keyFocusFromKeys_ = false;  // the keys moved the focus since the pointer last moved
+  bool repeating_ = false;
 };
 
 }  // namespace ui

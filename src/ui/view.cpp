@@ -1,6 +1,7 @@
 #include "ui/view.h"
 
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -115,7 +116,7 @@ void ScreenView::detach() {
   movies_.clear();
   frameTimer_.stop();
   screen_ = nullptr;
-  pressed_ = nullptr;
+  buttonHeld_ = false;
   hide();
   background_.reset();
 }
@@ -182,6 +183,37 @@ void ScreenView::paintEvent(QPaintEvent* e) {
   if (!screen_) return;
   paintLayer(p, screen_->windowlessLayer(), dirty, {});
   paintLayer(p, screen_->windowedLayer(), dirty, {});
+  paintFocusMark(p);
+}
+
+namespace {
+// The focus frame: blue on a white edge, to be seen on any picture.
+constexpr int kFocusGap = 2, kFocusPen = 3, kFocusEdge = 5;
+const QColor kFocusColour(0x15, 0x4F, 0xC8);
+}  // namespace
+
+void ScreenView::paintFocusMark(QPainter& p) {
+  const Control* c = screen_->focusMark();
+  if (!c) return;
+  p.save();
+  p.setClipping(false);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setBrush(Qt::NoBrush);
+  const int out = kFocusGap + kFocusPen / 2 + 1;
+  const QRectF frame = QRectF(pixelRect(*c)).adjusted(-out, -out, out - 1, out - 1);
+  p.setPen(QPen(Qt::white, kFocusEdge));
+  p.drawRoundedRect(frame, 4, 4);
+  p.setPen(QPen(kFocusColour, kFocusPen));
+  p.drawRoundedRect(frame, 4, 4);
+  p.restore();
+}
+
+void ScreenView::keyFocusChanged(const Control* was, const Control* now) {
+  if (!screen_ || !isVisible()) return;
+  const int margin = kFocusGap + kFocusEdge + 2;
+  for (const Control* c : {was, now})
+    if (c) pending_ += pixelRect(*c).adjusted(-margin, -margin, margin, margin);
+  if (!frameTimer_.isActive()) frameTimer_.start();
 }
 
 void ScreenView::paintLayer(QPainter& p, const std::vector<Control*>& layer, const QRegion& dirty, QPoint origin) {
@@ -302,11 +334,15 @@ void ScreenView::showEvent(QShowEvent*) { updateMoviesRunning(); }
 void ScreenView::hideEvent(QHideEvent*) { updateMoviesRunning(); }
 void ScreenView::changeEvent(QEvent* e) {
   if (e->type() == QEvent::WindowStateChange) updateMoviesRunning();
+  if (e->type() == QEvent::ActivationChange && !isActiveWindow()) releaseHeldButton();
   QWidget::changeEvent(e);
 }
 
+QPointF ScreenView::twipsAt(QPointF pos) const { return pos * kTwipsPerPixel; }
+
 Control* ScreenView::controlAt(QPointF pos) const {
-  return screen_ ? screen_->controlAt(pos.x() * kTwipsPerPixel, pos.y() * kTwipsPerPixel) : nullptr;
+  const QPointF at = twipsAt(pos);
+  return screen_ ? screen_->controlAt(at.x(), at.y()) : nullptr;
 }
 
 void ScreenView::mouseMoveEvent(QMouseEvent* e) {
@@ -314,26 +350,34 @@ void ScreenView::mouseMoveEvent(QMouseEvent* e) {
   Control* c = controlAt(e->position());
   setCursor(c && c->definition().pointer == MousePointer::UpArrow ? Qt::UpArrowCursor : Qt::ArrowCursor);
   Screen* s = screen_;
-  s->program().event([&] {
-    if (c)
-      s->raiseMouseMove(*c);
-    else
-      s->MouseMove();
-  });
+  const QPointF at = twipsAt(e->position());
+  s->program().event([&] { s->pointerMoved(at.x(), at.y()); });
 }
 
 void ScreenView::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton) pressed_ = controlAt(e->position());
+  if (!screen_ || e->button() != Qt::LeftButton || screen_->program().inEvent()) return;
+  buttonHeld_ = true;
+  Screen* s = screen_;
+  const QPointF at = twipsAt(e->position());
+  s->program().event([&] { s->pointerPressed(at.x(), at.y()); });
 }
 
 void ScreenView::mouseReleaseEvent(QMouseEvent* e) {
-  if (!screen_ || e->button() != Qt::LeftButton) return;
-  Control* c = controlAt(e->position());
-  const bool click = c && c == pressed_;
-  pressed_ = nullptr;
-  if (!click) return;
+  if (!screen_ || e->button() != Qt::LeftButton || !buttonHeld_) return;
+  buttonHeld_ = false;
   Screen* s = screen_;
-  s->program().event([&] { s->raiseClick(*c); });
+  const QPointF at = twipsAt(e->position());
+  s->program().event([&] { s->pointerReleased(at.x(), at.y()); });
+}
+
+void ScreenView::releaseHeldButton() {
+  // The window lost the pointer while the button was down (another window took over): the hold ends where the
+  // pointer last was, as a release there; no click follows a release that did not come.
+  if (!screen_ || !buttonHeld_ || screen_->program().inEvent()) return;
+  buttonHeld_ = false;
+  Screen* s = screen_;
+  const QPointF at = twipsAt(mapFromGlobal(QCursor::pos()));
+  s->program().event([&] { s->pointerReleased(at.x(), at.y()); });
 }
 
 int keyCodeOf(int key) {
@@ -356,6 +400,7 @@ int keyCodeOf(int key) {
     case Qt::Key_Backspace:
       return 8;
     case Qt::Key_Tab:
+    case Qt::Key_Backtab:  // Shift+Tab
       return 9;
     case Qt::Key_Shift:
       return 16;
@@ -390,12 +435,12 @@ int16_t shiftState(Qt::KeyboardModifiers m) {
 }  // namespace
 
 void ScreenView::keyPressEvent(QKeyEvent* e) {
-  if (!screen_ || !screen_->definition().keyPreview) return QWidget::keyPressEvent(e);
+  if (!screen_) return QWidget::keyPressEvent(e);
   Screen* s = screen_;
   const int16_t code = int16_t(keyCodeOf(e->key()));
   const int16_t shift = shiftState(e->modifiers());
-  s->program().event([&] { s->KeyDown(code, shift); });
-  if (!s->loaded()) return;
+  s->program().event([&] { s->keyPressed(code, shift); });
+  if (!s->loaded() || !s->definition().keyPreview) return;
   int16_t ch = 0;
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
     ch = 13;

@@ -44,6 +44,8 @@ class ScreenView : public QWidget {
   void showCentred();
   void bringToFront();
   void controlChanged(const Control& c, const QRectF& before, bool geometryOnly);
+  // The keyboard moved between clickable controls: the focus frame of a control without a highlight of its own.
+  void keyFocusChanged(const Control* was, const Control* now);
   // The screen has been unloaded: forget its controls; the window goes away when the event loop deletes it.
   void detach();
 
@@ -68,12 +70,15 @@ class ScreenView : public QWidget {
   void loadMovie(AnimationPlayer& player, const QString& url);
   void updateMoviesRunning();
   Control* controlAt(QPointF pos) const;
+  QPointF twipsAt(QPointF pos) const;  // a point of the window in twips of the client area
+  void paintFocusMark(QPainter& p);
+  void releaseHeldButton();
 
   Screen* screen_;
   Picture background_;  // the screen's own picture, decoded while the window lives
   std::vector<std::unique_ptr<TimerClock>> clocks_;
   std::vector<std::unique_ptr<Movie>> movies_;
-  Control* pressed_ = nullptr;
+  bool buttonHeld_ = false;  // the left button went down in this window
   // Changes are gathered and drawn at most once a display frame: the game moves its pieces a hundred times a second.
   QRegion pending_;
   QTimer frameTimer_;

@@ -1,0 +1,52 @@
+#include "app/key_repeat_rate.h"
+
+#include <QtGui/qguiapplication_platform.h>
+
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <algorithm>
+
+#if defined(TARVELO_HAVE_X11) && !QT_CONFIG(xcb)
+#undef TARVELO_HAVE_X11
+#endif
+
+#ifdef TARVELO_HAVE_X11
+// Xlib's headers define words such as KeyPress and None as macros: nothing of the program is included after them.
+#include <X11/XKBlib.h>
+#endif
+
+namespace app {
+
+namespace {
+
+constexpr int kLongestDelay = 2000, kSlowestInterval = 1000;  // beyond these a setting is taken for nonsense
+
+#ifdef TARVELO_HAVE_X11
+bool x11Rate(ui::RepeatRate& rate) {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  Display* display = x11 ? x11->display() : nullptr;
+  if (!display) return false;
+  unsigned int delay = 0, interval = 0;
+  if (!XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval)) return false;
+  if (delay == 0 || delay > kLongestDelay || interval == 0 || interval > kSlowestInterval) return false;
+  rate.delay = int(delay);
+  rate.interval = int(interval);
+  return true;
+}
+#endif
+
+}  // namespace
+
+ui::RepeatRate platformRepeatRate() {
+  ui::RepeatRate rate;
+#ifdef TARVELO_HAVE_X11
+  if (x11Rate(rate)) return rate;
+#endif
+  if (qGuiApp) {
+    const int perSecond = QGuiApplication::styleHints()->keyboardAutoRepeatRate();
+    if (perSecond > 0 && perSecond <= 1000) rate.interval = std::max(1, 1000 / perSecond);
+  }
+  return rate;
+}
+
+}  // namespace app
