@@ -24,6 +24,10 @@ const QColor kButtonFace(0xF0, 0xF0, 0xF0);  // the screens' background where no
 const QColor kWindowBackground(Qt::white);   // picture boxes and text boxes
 const QColor kButtonText(Qt::black);         // labels
 const QColor kNoMovie(0xC8, 0xC8, 0xC8);     // an animation player without a readable movie
+// The keyboard's focus frame: blue on a white edge, to be seen on any picture, just outside its control.
+constexpr int kFocusGap = 2, kFocusPen = 3, kFocusEdge = 5;
+constexpr int kFocusMargin = kFocusGap + kFocusEdge + 2;
+const QColor kFocusColour(0x15, 0x4F, 0xC8);
 
 int px(float twips) { return int(std::lround(double(twips) / kTwipsPerPixel)); }
 
@@ -156,6 +160,10 @@ void ScreenView::controlChanged(const Control& c, const QRectF& before, bool geo
   for (const Control* f = c.frame(); f; f = f->frame()) seen = seen && f->Visible();
   if (!seen) return;
   if (geometryOnly && !c.Visible()) return;  // a hidden control moving draws nothing
+  if (&c == screen_->keyFocus()) {           // its focus frame goes with it
+    pending_ += was.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin);
+    pending_ += now.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin);
+  }
   // A piece moving down by a pixel overlaps where it was: one rectangle covers both.
   if (was.intersects(now)) {
     pending_ += was.united(now);
@@ -186,12 +194,6 @@ void ScreenView::paintEvent(QPaintEvent* e) {
   paintFocusMark(p);
 }
 
-namespace {
-// The focus frame: blue on a white edge, to be seen on any picture.
-constexpr int kFocusGap = 2, kFocusPen = 3, kFocusEdge = 5;
-const QColor kFocusColour(0x15, 0x4F, 0xC8);
-}  // namespace
-
 void ScreenView::paintFocusMark(QPainter& p) {
   const Control* c = screen_->focusMark();
   if (!c) return;
@@ -210,9 +212,8 @@ void ScreenView::paintFocusMark(QPainter& p) {
 
 void ScreenView::keyFocusChanged(const Control* was, const Control* now) {
   if (!screen_ || !isVisible()) return;
-  const int margin = kFocusGap + kFocusEdge + 2;
   for (const Control* c : {was, now})
-    if (c) pending_ += pixelRect(*c).adjusted(-margin, -margin, margin, margin);
+    if (c) pending_ += pixelRect(*c).adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin);
   if (!frameTimer_.isActive()) frameTimer_.start();
 }
 
