@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""A held mouse press walks the child on a real X server, in full screen on 1920x1080: the child leaves its place
+towards the press while the button is down and stops when it comes up.
+
+    held_press_test.py --program PATH/tarvelo --movies DIR [--window]
+
+Starts its own Xvfb (no window manager) and the real program from a scratch folder. The picture's place and scale
+are worked out from the window's geometry, so the same test runs in a window (--window). Where the child stands is
+read from screenshots (ImageMagick's import): the columns of the path where most pixels changed.
+"""
+
+import argparse
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+MENU = "Tarvelo - Ana Ekran"
+GAME = "Tarvelo - Oyun"
+CHILD_TOP, CHILD_SIZE, CHILD_LEFT = 336, 89, 280  # the child on the 640x480 picture, in its pixels
+failures = []
+
+
+def check(name, cond, detail=""):
+    print(("ok   " if cond else "FAIL ") + name + (f": {detail}" if detail and not cond else ""))
+    if not cond:
+        failures.append(name)
+
+
+class Display:
+    """A private Xvfb on a display number it picks itself (-displayfd); no TCP."""
+
+    def __init__(self, size):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24", "-nolisten", "tcp"],
+                                     pass_fds=(w,), stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(r, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(r)
+        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+
+    def run(self, *args):
+        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, check=False)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def window(display, title, timeout=20.0):
+    """The geometry (x, y, width, height) of the visible window whose title begins with `title`."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        for wid in display.run("xdotool", "search", "--onlyvisible", "--name", "^" + title).stdout.split():
+            shell = display.run("xdotool", "getwindowgeometry", "--shell", wid).stdout
+            g = dict(line.split("=", 1) for line in shell.split() if "=" in line)
+            if int(g.get("WIDTH", 0)) >= 640:
+                return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+        time.sleep(0.1)
+    return None
+
+
+class Picture:
+    """Where the 640x480 picture lies in a window: scaled uniformly to fit and centred."""
+
+    def __init__(self, geometry):
+        x, y, w, h = geometry
+        self.scale = min(w / 640, h / 480)
+        self.x = x + (w - 640 * self.scale) / 2
+        self.y = y + (h - 480 * self.scale) / 2
+
+    def at(self, px, py):
+        return str(round(self.x + px * self.scale)), str(round(self.y + py * self.scale))
+
+
+def screenshot(display, folder, name):
+    path = os.path.join(folder, name + ".ppm")
+    display.run("import", "-window", "root", "-depth", "8", path)
+    with open(path, "rb") as f:
+        data = f.read()
+    # Binary PPM: "P6", width, height, 255, each after white space, then RGB bytes.
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        start = pos
+        while not data[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(data[start:pos])
+    width = int(fields[1])
+    return width, data[pos + 1:]
+
+
+def child_columns(a, b, picture):
+    """The picture columns (its pixels) of the path in which most of the child's rows differ between two shots."""
+    width, pa = a
+    _, pb = b
+    rows = [round(picture.y + (CHILD_TOP + i) * picture.scale) for i in range(0, CHILD_SIZE, 3)]
+    changed = []
+    for col in range(640):
+        x = round(picture.x + (col + 0.5) * picture.scale)
+        differ = 0
+        for y in rows:
+            i = (y * width + x) * 3
+            if sum(abs(pa[i + k] - pb[i + k]) for k in range(3)) > 60:
+                differ += 1
+        if differ * 3 >= len(rows) * 2:  # a falling piece is far shorter than the child
+            changed.append(col)
+    return changed
+
+
+def runs(columns, longest=10):
+    """Runs of neighbouring columns (gaps of a few allowed) at least `longest` wide, as (first, last)."""
+    out, start, last = [], None, None
+    for c in columns:
+        if start is not None and c - last <= 4:
+            last = c
+            continue
+        if start is not None and last - start + 1 >= longest:
+            out.append((start, last))
+        start = last = c
+    if start is not None and last - start + 1 >= longest:
+        out.append((start, last))
+    return out
+
+
+def centre(found):
+    """The middle column of the one run found, or None."""
+    return (found[0][0] + found[0][1]) / 2 if len(found) == 1 else None
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--program", required=True)
+    ap.add_argument("--movies", required=True)
+    ap.add_argument("--window", action="store_true", help="play in a window instead of full screen")
+    args = ap.parse_args()
+    for tool in ("Xvfb", "xdotool", "import"):
+        if not shutil.which(tool):
+            print(f"SKIP: {tool} is not installed")
+            return 77
+
+    folder = tempfile.mkdtemp(prefix="tarvelo-hold-")
+    display = Display("1920x1080")
+    program = None
+    try:
+        exe = os.path.join(folder, "tarvelo")
+        shutil.copy2(args.program, exe)
+        for movie in glob.glob(os.path.join(args.movies, "kc_*.swf")):
+            shutil.copy2(movie, folder)
+        command = [exe] if args.window else [exe, "--fullscreen"]
+        log = open(os.path.join(folder, "program.log"), "wb")
+        program = subprocess.Popen(command, env=display.env, cwd=folder, stdout=log, stderr=log)
+        menu = window(display, MENU)
+        check("the menu opens", menu is not None)
+        if menu is None:
+            return 1
+        if not args.window:
+            check("full screen: the menu covers the screen", menu == (0, 0, 1920, 1080), str(menu))
+        picture = Picture(menu)
+        display.run("xdotool", "mousemove", "--sync", *picture.at(220, 285), "click", "1")  # "Oyuna Başla"
+        game = window(display, GAME)
+        check("the game screen opens from its button", game is not None)
+        if game is None:
+            return 1
+        picture = Picture(game)
+        time.sleep(0.5)
+        standing = screenshot(display, folder, "standing")
+
+        # Hold the button well left of the child; the child walks towards the press.
+        display.run("xdotool", "mousemove", "--sync", *picture.at(40, 400), "mousedown", "1")
+        time.sleep(1.5)
+        display.run("xdotool", "mouseup", "1")
+        time.sleep(0.3)
+        released = screenshot(display, folder, "released")
+        time.sleep(0.6)
+        later = screenshot(display, folder, "later")
+
+        # The child's figure against the path, where it stood and where it stands now.
+        moved = runs(child_columns(standing, released, picture))
+        print("changed along the path at the release:", moved)
+        home = (CHILD_LEFT, CHILD_LEFT + CHILD_SIZE - 1)
+        check("the child left its place", any(home[0] <= a and b <= home[1] for a, b in moved), str(moved))
+        there = [r for r in moved if r[1] < home[0]]
+        check("the child walked left, towards the press", bool(there), str(moved))
+        after = [r for r in runs(child_columns(standing, later, picture)) if r[1] < home[0]]
+        # One step is 100 twips, 6.7 pixels of the picture; the standing movie itself moves a little.
+        stayed = centre(there) is not None and centre(after) is not None and abs(centre(there) - centre(after)) < 4
+        check("after the release the child stays where it is", stayed, f"{there} then {after}")
+        check("the program is still running", program.poll() is None)
+    finally:
+        if program and program.poll() is None:
+            program.terminate()
+            program.wait(timeout=30)
+        display.close()
+        shutil.rmtree(folder, ignore_errors=True)
+    if failures:
+        print(f"{len(failures)} failed: " + ", ".join(failures))
+        return 1
+    print("held press: all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
