@@ -133,4 +133,62 @@ TEST_F(Movies, GirlMoviesLoopAndKeepTheSoundButtonCalm) {
   for (const MovieCase& c : kGirl) checkMovie(c, QRect(QPoint(456, 408), QPoint(517, 434)));
 }
 
+TEST_F(Movies, RepaintingOnlyWhatChangedEqualsAFullRedraw) {
+  // One image kept across frames and repainted only where takeChanged() says, against a
+  // fresh full drawing of each frame, over a whole loop and into the next one; the small
+  // movies also at a scale that is not a whole number.
+  std::vector<MovieCase> small(std::begin(kGame), std::end(kGame));
+  small.insert(small.end(), std::begin(kGirl), std::end(kGirl));
+  {
+    for (const MovieCase& c : small) {
+      for (double scale : {1.0, 1.37}) {
+        if (scale != 1.0 && c.width > 100) continue;
+        SCOPED_TRACE(testing::Message() << c.name << " x" << scale);
+        auto movie = load(c.name);
+        ASSERT_NE(movie, nullptr);
+        const int w = static_cast<int>(c.width * scale), h = static_cast<int>(c.height * scale);
+        const QRectF target(0, 0, w, h);
+        swf::Player player(movie);
+        QImage kept(w, h, QImage::Format_RGB32);
+        kept.fill(Qt::black);
+        const int n = static_cast<int>(movie->timeline.frames.size()) + 3;
+        double changedArea = 0;
+        for (int f = 0; f < n; ++f) {
+          const QRegion region = player.takeChanged(target);
+          if (f == 0) {
+            EXPECT_EQ(region, QRegion(target.toRect()));
+          }
+          for (const QRect& r : region) changedArea += r.width() * r.height();
+          {
+            QPainter p(&kept);
+            p.setClipRegion(region);
+            player.paint(p, target);
+          }
+          ASSERT_EQ(kept, paint(player, w, h)) << "frame " << f;
+          player.advance();
+        }
+        EXPECT_LT(changedArea, static_cast<double>(n) * w * h) << "every frame repainted everything";
+      }
+    }
+  }
+  for (const MovieCase& c : kStory) {
+    SCOPED_TRACE(c.name);
+    auto movie = load(c.name);
+    ASSERT_NE(movie, nullptr);
+    const QRectF target(0, 0, c.width, c.height);
+    swf::Player player(movie);
+    QImage kept(c.width, c.height, QImage::Format_RGB32);
+    const int n = static_cast<int>(movie->timeline.frames.size()) + 2;
+    for (int f = 0; f < n; ++f) {
+      {
+        QPainter p(&kept);
+        p.setClipRegion(player.takeChanged(target));
+        player.paint(p, target);
+      }
+      ASSERT_EQ(kept, paint(player, c.width, c.height)) << "frame " << f;
+      player.advance();
+    }
+  }
+}
+
 }  // namespace

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "compiler.h"
 #include "swf.h"
@@ -116,6 +118,57 @@ void BM_LoadMovieFileCached(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(swf::loadMovieFile(path));
 }
 BENCHMARK(BM_LoadMovieFileCached)->Unit(benchmark::kMicrosecond);
+
+// The game's nine movies at the sizes the screens give them. "Full" draws every frame
+// whole; "Changed" repaints only what takeChanged() reports into a kept image, as the
+// view does. Counters: the changed area per frame in % of the movie's rectangle.
+struct OurMovie {
+  const char* name;
+  int width, height;
+};
+const OurMovie kOurMovies[] = {{"dc.swf", 641, 476},       {"dc_d_k.swf", 641, 476}, {"dc_c_k.swf", 641, 476},
+                               {"kizS.swf", 641, 481},     {"kizK.swf", 641, 481},   {"kc_sol_dur.swf", 89, 89},
+                               {"kc_sag_dur.swf", 89, 89}, {"kc_sol.swf", 89, 89},   {"kc_sag.swf", 89, 89}};
+
+void ourMovie(benchmark::State& state, bool changedOnly) {
+  const OurMovie& m = kOurMovies[state.range(0)];
+  state.SetLabel(m.name);
+  auto movie = swf::loadMovieFile(QStringLiteral(MOVIE_DIR "/") + QString::fromLatin1(m.name));
+  if (!movie) {
+    state.SkipWithError("movie missing");
+    return;
+  }
+  swf::Player player(movie);
+  QImage image(m.width, m.height, QImage::Format_RGB32);
+  const QRectF target(0, 0, m.width, m.height);
+  player.takeChanged(target);
+  {
+    QPainter painter(&image);
+    player.paint(painter, target);
+  }
+  double sum = 0, most = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    player.advance();
+    const QRegion region = player.takeChanged(target);
+    QPainter painter(&image);
+    if (changedOnly) painter.setClipRegion(region);
+    if (!changedOnly || !region.isEmpty()) player.paint(painter, target);
+    double area = 0;
+    for (const QRect& r : region) area += static_cast<double>(r.width()) * r.height();
+    area = 100.0 * area / (m.width * m.height);
+    sum += area;
+    most = std::max(most, area);
+    ++frames;
+  }
+  state.counters["changed_mean_pct"] = frames ? sum / static_cast<double>(frames) : 0;
+  state.counters["changed_max_pct"] = most;
+}
+
+void BM_OurMovieFull(benchmark::State& state) { ourMovie(state, false); }
+BENCHMARK(BM_OurMovieFull)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+void BM_OurMovieChanged(benchmark::State& state) { ourMovie(state, true); }
+BENCHMARK(BM_OurMovieChanged)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

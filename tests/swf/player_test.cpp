@@ -276,3 +276,80 @@ TEST(SwfMovieCache, LoadsOnceAndReloadsWhenChanged) {
   write("not a movie at all");
   EXPECT_EQ(swf::loadMovieFile(path), nullptr);
 }
+
+namespace {
+
+// PlaceObject2 that puts character `id` in place of what `depth` holds, keeping its matrix.
+QByteArray replaceWith(uint16_t depth, uint16_t id) { return tag(26, Bits().u8(0x03).u16(depth).u16(id).bytes()); }
+
+// PlaceObject2 that only changes the colour transform at `depth`: red added to the colour.
+QByteArray tint(uint16_t depth, int16_t redAdd) {
+  Bits p;
+  p.u8(0x09).u16(depth);
+  p.ub(1, 1).ub(0, 1).ub(10, 4).sb(redAdd, 10).sb(0, 10).sb(0, 10).sb(0, 10);
+  return tag(26, p.bytes());
+}
+
+}  // namespace
+
+TEST(SwfChanges, RegionCoversWhatChangedAndNothingElse) {
+  // A 40 x 40 px movie painted at 40 x 40: 20 twips a pixel. Squares are 5 px wide.
+  const QByteArray squares = squareShape(1, 0, 0, 100, 255, 0, 0) + squareShape(2, 400, 0, 100, 0, 0, 255);
+  const QByteArray still = place(9, 1, 700, 700);  // at 35..40 px, never changes
+  const QByteArray walker = sprite(3, 2, place(1, 1) + showFrame() + moveTo(1, 0, 200) + showFrame() + end());
+  const struct {
+    const char* name;
+    QByteArray first, second;
+    std::vector<QPoint> changed, unchanged;
+  } cases[] = {
+      {"moved", place(1, 1), moveTo(1, 400, 400), {{2, 2}, {22, 22}}, {{12, 12}, {37, 37}}},
+      {"removed", place(1, 1) + place(2, 1, 400, 400), removeDepth(2), {{22, 22}}, {{2, 2}, {37, 37}}},
+      {"replaced", place(1, 1), replaceWith(1, 2), {{2, 2}, {22, 2}}, {{12, 2}, {37, 37}}},
+      {"recoloured", place(1, 1) + place(2, 1, 400, 400), tint(1, 100), {{2, 2}}, {{22, 22}, {37, 37}}},
+      {"nested sprite's child moved",
+       walker + place(1, 3, 400, 0),
+       QByteArray(),
+       {{22, 2}, {22, 12}},
+       {{2, 2}, {37, 37}}},
+      {"nothing", place(1, 1) + place(2, 1, 400, 400), QByteArray(), {}, {{2, 2}, {22, 22}, {37, 37}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto m =
+        parse(movie(squares + still + c.first + showFrame() + c.second + showFrame() + end(), 800, 800, 12 << 8, 2));
+    swf::Player player(m);
+    const QRectF target(0, 0, 40, 40);
+    EXPECT_EQ(player.takeChanged(target), QRegion(0, 0, 40, 40)) << "a new player repaints everything";
+    EXPECT_TRUE(player.takeChanged(target).isEmpty());
+    player.advance();
+    const QRegion region = player.takeChanged(target);
+    for (QPoint pt : c.changed) EXPECT_TRUE(region.contains(pt)) << pt.x() << "," << pt.y();
+    for (QPoint pt : c.unchanged) EXPECT_FALSE(region.contains(pt)) << pt.x() << "," << pt.y();
+    if (c.changed.empty()) {
+      EXPECT_TRUE(region.isEmpty());
+    }
+    // Twice the size: the same areas at twice the scale.
+    player.seek(0);
+    EXPECT_EQ(player.takeChanged(QRectF(0, 0, 80, 80)), QRegion(0, 0, 80, 80));
+    player.advance();
+    const QRegion big = player.takeChanged(QRectF(0, 0, 80, 80));
+    for (QPoint pt : c.changed) EXPECT_TRUE(big.contains(pt * 2)) << pt.x() << "," << pt.y();
+    for (QPoint pt : c.unchanged) EXPECT_FALSE(big.contains(pt * 2)) << pt.x() << "," << pt.y();
+  }
+}
+
+TEST(SwfChanges, PaintSkipsWhatLiesOutsideTheClip) {
+  // Painting only the left half leaves the right half as it was.
+  auto m = parse(movie(
+      background(255, 255, 255) + squareShape(1, 0, 0, 800, 255, 0, 0) + place(1, 1) + showFrame() + end(), 800, 800));
+  swf::Player player(m);
+  QImage img(40, 40, QImage::Format_ARGB32);
+  img.fill(Qt::black);
+  {
+    QPainter p(&img);
+    p.setClipRect(0, 0, 20, 40);
+    player.paint(p, QRectF(0, 0, 40, 40));
+  }
+  EXPECT_TRUE(near(img.pixel(5, 5), 255, 0, 0));
+  EXPECT_EQ(img.pixel(30, 5), QColor(Qt::black).rgba());
+}

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -74,12 +75,41 @@ constexpr int kMaxInstances = 20000;
 struct TimelineState;
 
 struct DisplayObject {
+  uint64_t uid = 0;  // names this object while it stays on its depth, for change tracking
   uint16_t character = 0;
   const CharacterRef* ref = nullptr;  // nullptr: unknown id, nothing drawn
   Matrix matrix;
   ColorTransform cxform;
   uint16_t clipDepth = 0;
+  uint16_t ratio = 0;
   std::unique_ptr<TimelineState> sprite;
+};
+
+// How one drawn object looks, to tell whether it changed between two frames.
+struct Appearance {
+  const CharacterRef* ref = nullptr;
+  QTransform transform;  // to movie twips
+  ColorTransform cxform;
+  uint16_t ratio = 0;
+  uint64_t maskKey = 0;  // the masks it is drawn through
+  bool isMask = false;
+  bool operator==(const Appearance& o) const {
+    const QTransform &a = transform, &b = o.transform;  // exact, not QTransform's fuzzy comparison
+    return ref == o.ref && a.m11() == b.m11() && a.m12() == b.m12() && a.m21() == b.m21() && a.m22() == b.m22() &&
+           a.dx() == b.dx() && a.dy() == b.dy() && cxform == o.cxform && ratio == o.ratio && maskKey == o.maskKey &&
+           isMask == o.isMask;
+  }
+};
+
+struct Footprint {
+  Appearance look;
+  QRectF bounds;        // movie twips
+  double pxMargin = 0;  // device pixels around the bounds (hairlines, antialiasing)
+};
+
+struct Box {
+  QRectF rect;  // character space, strokes included
+  double pxMargin = 1;
 };
 
 struct TimelineState {
@@ -95,7 +125,18 @@ struct Player::Impl {
   std::shared_ptr<const RenderCache> cache;
   TimelineState root;
   int instances = 0;
+  uint64_t nextUid = 1;
   bool animates = false;
+  std::vector<Box> shapeBoxes;
+  // Change tracking: what each drawn object looked like after the last advance, and the
+  // areas changed since the last takeChanged().
+  std::unordered_map<uint64_t, Footprint> drawn, scratchDrawn;
+  struct Dirty {
+    QRectF rect;
+    double pxMargin;
+  };
+  std::vector<Dirty> dirty;
+  bool allDirty = true;
   int64_t period = 0;  // frames after which the whole state repeats (after the first loop), 0 if unknown
 
   void start() {
@@ -105,6 +146,10 @@ struct Player::Impl {
     root.timeline = &movie->timeline;
     root.frame = 0;
     apply(root, movie->timeline.frames[0], 0);
+    allDirty = true;
+    dirty.clear();
+    drawn.clear();
+    collect(drawn);
   }
 
   std::unique_ptr<TimelineState> instantiate(const CharacterRef* ref, int nesting) {
@@ -124,6 +169,7 @@ struct Player::Impl {
       DisplayObject& o = it->second;
       if (c.matrix) o.matrix = *c.matrix;
       if (c.cxform) o.cxform = *c.cxform;
+      if (c.ratio) o.ratio = *c.ratio;
       if (c.clipDepth) o.clipDepth = *c.clipDepth;
       return;
     }
@@ -131,21 +177,25 @@ struct Player::Impl {
     if (c.move && it != s.list.end()) {  // replace the character, keep the rest unless given
       DisplayObject& o = it->second;
       if (o.character != *c.character) {
+        o.uid = nextUid++;
         o.character = *c.character;
         o.ref = movie->find(o.character);
         o.sprite = instantiate(o.ref, nesting);
       }
       if (c.matrix) o.matrix = *c.matrix;
       if (c.cxform) o.cxform = *c.cxform;
+      if (c.ratio) o.ratio = *c.ratio;
       if (c.clipDepth) o.clipDepth = *c.clipDepth;
       return;
     }
     DisplayObject o;
+    o.uid = nextUid++;
     o.character = *c.character;
     o.ref = movie->find(o.character);
     o.matrix = c.matrix.value_or(Matrix{});
     o.cxform = c.cxform.value_or(ColorTransform{});
     o.clipDepth = c.clipDepth.value_or(0);
+    o.ratio = c.ratio.value_or(0);
     o.sprite = instantiate(o.ref, nesting);
     s.list[c.depth] = std::move(o);
   }
@@ -171,12 +221,14 @@ struct Player::Impl {
           if (it == wanted.end()) continue;
           if (p->matrix) it->second.matrix = p->matrix;
           if (p->cxform) it->second.cxform = p->cxform;
+          if (p->ratio) it->second.ratio = p->ratio;
           if (p->clipDepth) it->second.clipDepth = p->clipDepth;
         } else if (p->character) {
           PlaceCommand merged = *p;
           if (p->move && it != wanted.end()) {
             if (!merged.matrix) merged.matrix = it->second.matrix;
             if (!merged.cxform) merged.cxform = it->second.cxform;
+            if (!merged.ratio) merged.ratio = it->second.ratio;
             if (!merged.clipDepth) merged.clipDepth = it->second.clipDepth;
           }
           merged.move = false;
@@ -193,6 +245,7 @@ struct Player::Impl {
         DisplayObject o = std::move(old->second);
         o.matrix = c.matrix.value_or(Matrix{});
         o.cxform = c.cxform.value_or(ColorTransform{});
+        o.ratio = c.ratio.value_or(0);
         o.clipDepth = c.clipDepth.value_or(0);
         next[depth] = std::move(o);
       } else {
@@ -250,13 +303,149 @@ struct Player::Impl {
     period = p;
   }
 
+  // ---- what changed
+
+  void computeBoxes() {
+    shapeBoxes.resize(movie->shapes.size());
+    for (size_t i = 0; i < movie->shapes.size(); ++i) {
+      Box& b = shapeBoxes[i];
+      QRectF r;
+      for (const GroupGeometry& g : cache->shape(static_cast<uint32_t>(i)).groups) {
+        for (const FillGeometry& f : g.fills) r |= f.path.controlPointRect();
+        for (const StrokeGeometry& st : g.strokes) {
+          const QRectF pr = st.path.controlPointRect();
+          if (st.pen.isCosmetic()) {
+            r |= pr.isEmpty() ? QRectF(pr.topLeft(), QSizeF(1, 1)) : pr;
+            b.pxMargin = std::max(b.pxMargin, st.pen.widthF() / 2 + 1);
+            continue;
+          }
+          // Miter joins reach out up to the miter limit, square caps by half a diagonal.
+          const double reach =
+              st.pen.widthF() / 2 * (st.pen.joinStyle() == Qt::MiterJoin ? std::max(st.pen.miterLimit(), 1.5) : 1.5);
+          r |= pr.adjusted(-reach, -reach, reach, reach);
+        }
+      }
+      b.rect = r;
+    }
+  }
+
+  // The bounds of one character in its own space; an unknown kind counts as everywhere.
+  Box characterBox(const DisplayObject& o) const {
+    if (o.ref->kind == CharacterKind::Shape && o.ref->index < shapeBoxes.size()) return shapeBoxes[o.ref->index];
+    return {QRectF(-1e9, -1e9, 2e9, 2e9), 1};
+  }
+
+  static uint64_t mixKey(uint64_t key, uint64_t uid) { return (key ^ uid) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull; }
+
+  void collectList(const TimelineState& s, const QTransform& t, const ColorTransform& cx, uint64_t maskKey, bool isMask,
+                   std::unordered_map<uint64_t, Footprint>& out, int nesting) const {
+    struct Clip {
+      uint16_t until;
+      uint64_t key;
+    };
+    std::vector<Clip> clips;
+    for (const auto& [depth, o] : s.list) {
+      while (!clips.empty() && clips.back().until < depth) clips.pop_back();
+      if (o.clipDepth > depth) {
+        collectObject(o, t, cx, maskKey, true, out, nesting);
+        clips.push_back({o.clipDepth, mixKey(clips.empty() ? maskKey : clips.back().key, o.uid)});
+        continue;
+      }
+      if (o.clipDepth) continue;
+      collectObject(o, t, cx, clips.empty() ? maskKey : clips.back().key, isMask, out, nesting);
+    }
+  }
+
+  void collectObject(const DisplayObject& o, const QTransform& parent, const ColorTransform& parentCx, uint64_t maskKey,
+                     bool isMask, std::unordered_map<uint64_t, Footprint>& out, int nesting) const {
+    if (!o.ref || nesting > kMaxNesting) return;
+    const QTransform t = toQTransform(o.matrix) * parent;
+    const ColorTransform cx = o.cxform.then(parentCx);
+    if (o.ref->kind == CharacterKind::Sprite) {
+      if (o.sprite) collectList(*o.sprite, t, cx, maskKey, isMask, out, nesting + 1);
+      return;
+    }
+    const Box box = characterBox(o);
+    Footprint& f = out[o.uid];
+    f.look = {o.ref, t, isMask ? ColorTransform{} : cx, o.ratio, maskKey, isMask};
+    f.bounds = t.mapRect(box.rect);
+    f.pxMargin = box.pxMargin;
+  }
+
+  void collect(std::unordered_map<uint64_t, Footprint>& out) const {
+    out.clear();
+    collectList(root, QTransform(), ColorTransform{}, 0, false, out, 0);
+  }
+
+  void markDirty(const Footprint& f) {
+    dirty.push_back({f.bounds, f.pxMargin});
+    // Many small areas cost more to clip than one larger one.
+    constexpr size_t kMaxDirty = 64;
+    if (dirty.size() > kMaxDirty) {
+      QRectF all;
+      double margin = 0;
+      for (const Dirty& d : dirty) {
+        all |= d.rect;
+        margin = std::max(margin, d.pxMargin);
+      }
+      dirty = {{all, margin}};
+    }
+  }
+
+  // Compares what is drawn now with what was drawn after the previous step.
+  void trackChanges() {
+    collect(scratchDrawn);
+    if (!allDirty) {
+      for (const auto& [uid, now] : scratchDrawn) {
+        auto before = drawn.find(uid);
+        if (before == drawn.end()) {
+          markDirty(now);
+        } else if (!(before->second.look == now.look)) {
+          markDirty(before->second);
+          markDirty(now);
+        }
+      }
+      for (const auto& [uid, before] : drawn)
+        if (!scratchDrawn.count(uid)) markDirty(before);
+    }
+    std::swap(drawn, scratchDrawn);
+  }
+
+  QTransform showAll(const QRectF& target) const {
+    const Movie& m = *movie;
+    const double w = m.frameSize.width(), h = m.frameSize.height();
+    const double scale = std::min(target.width() / w, target.height() / h);
+    const double ox = target.x() + (target.width() - w * scale) / 2 - m.frameSize.xmin * scale;
+    const double oy = target.y() + (target.height() - h * scale) / 2 - m.frameSize.ymin * scale;
+    return QTransform(scale, 0, 0, scale, ox, oy);
+  }
+
   // ---- drawing
+
+  mutable QRectF deviceClip;  // the painter's clip while paint() runs, device coordinates
+  void paintClipped(QPainter& p, const QRectF& target) const;
 
   void drawShape(QPainter& p, const ShapeGeometry& g, const ColorTransform& cx) const {
     const bool plain = cx.isIdentity();
     for (const GroupGeometry& group : g.groups) {
       for (const FillGeometry& f : group.fills) p.fillPath(f.path, plain ? f.brush : makeBrush(*f.style, cx));
-      for (const StrokeGeometry& s : group.strokes) p.strokePath(s.path, plain ? s.pen : makePen(*s.style, cx));
+      for (const StrokeGeometry& s : group.strokes) {
+        const QPen pen = plain ? s.pen : makePen(*s.style, cx);
+        if (!s.pen.isCosmetic()) {
+          p.fillPath(s.outline, pen.brush());
+        } else {
+          // Outlined in device space, where the pen's width is given.
+          const QTransform t = p.transform();
+          QPainterPathStroker stroker(pen);
+          QPainterPath outline = stroker.createStroke(t.map(s.path));
+          outline.setFillRule(Qt::WindingFill);
+          QBrush brush = pen.brush();
+          brush.setTransform(brush.transform() * t);
+          p.resetTransform();
+          p.fillPath(outline, brush);
+          p.setTransform(t);
+        }
+      }
     }
   }
 
@@ -304,6 +493,11 @@ struct Player::Impl {
     const QTransform t = toQTransform(o.matrix) * parent;
     const ColorTransform cx = o.cxform.then(parentCx);
     if (o.ref->kind == CharacterKind::Shape) {
+      if (o.ref->index < shapeBoxes.size()) {
+        const Box& box = shapeBoxes[o.ref->index];
+        const QRectF r = t.mapRect(box.rect).adjusted(-box.pxMargin, -box.pxMargin, box.pxMargin, box.pxMargin);
+        if (!r.intersects(deviceClip)) return;
+      }
       p.setTransform(t);
       drawShape(p, cache->shape(o.ref->index), cx);
     } else if (o.sprite) {
@@ -319,6 +513,7 @@ Player::Player(std::shared_ptr<const Movie> movie) : d(std::make_unique<Impl>())
   std::set<const Timeline*> visiting;
   d->animates = d->timelineChanges(d->movie->timeline, visiting);
   d->computePeriod();
+  d->computeBoxes();
   d->start();
 }
 
@@ -334,7 +529,9 @@ double Player::frameRate() const {
 }
 
 void Player::advance() {
-  if (d->movie) d->tick(d->root, 0);
+  if (!d->movie) return;
+  d->tick(d->root, 0);
+  d->trackChanges();
 }
 
 void Player::seek(int frame) {
@@ -347,6 +544,27 @@ void Player::seek(int frame) {
     n = mainLength + (n - mainLength) % d->period;
   d->start();
   for (int64_t i = 0; i < n; ++i) d->tick(d->root, 0);
+  d->collect(d->drawn);
+}
+
+QRegion Player::takeChanged(const QRectF& target) {
+  if (!d->movie || target.isEmpty()) return {};
+  const QRect bounds = target.toAlignedRect();
+  QRegion region;
+  const double w = d->movie->frameSize.width(), h = d->movie->frameSize.height();
+  if (d->allDirty || w <= 0 || h <= 0) {
+    region = bounds;
+  } else {
+    const QTransform map = d->showAll(target);
+    for (const auto& dirt : d->dirty) {
+      const double m = dirt.pxMargin;
+      const QRect r = map.mapRect(dirt.rect).adjusted(-m, -m, m, m).toAlignedRect() & bounds;
+      if (!r.isEmpty()) region += r;
+    }
+  }
+  d->allDirty = false;
+  d->dirty.clear();
+  return region;
 }
 
 int Player::currentFrame() const { return d->root.frame; }
@@ -355,19 +573,40 @@ bool Player::animates() const { return d->animates; }
 
 void Player::paint(QPainter& p, const QRectF& target) const {
   if (!d->movie || target.isEmpty()) return;
-  const Movie& m = *d->movie;
+  // A clip of several rectangles is painted one rectangle at a time: through a single
+  // rectangle the painter blends edges exactly as without a clip, so a repainted area
+  // matches a full drawing to the last bit.
+  if (p.hasClipping()) {
+    const QRegion clip = p.clipRegion();
+    if (clip.rectCount() > 1) {
+      for (const QRect& r : clip) {
+        p.save();
+        p.setClipRect(r);
+        d->paintClipped(p, target);
+        p.restore();
+      }
+      return;
+    }
+  }
+  d->paintClipped(p, target);
+}
+
+void Player::Impl::paintClipped(QPainter& p, const QRectF& target) const {
+  const Movie& m = *movie;
   p.save();
   p.setClipRect(target, Qt::IntersectClip);
+  deviceClip = p.transform().mapRect(p.clipBoundingRect());
+  if (deviceClip.isEmpty()) {
+    p.restore();
+    return;
+  }
   p.fillRect(target, QColor(m.background.r, m.background.g, m.background.b));
   const double w = m.frameSize.width(), h = m.frameSize.height();
   if (w > 0 && h > 0) {
-    const double scale = std::min(target.width() / w, target.height() / h);
-    const double ox = target.x() + (target.width() - w * scale) / 2 - m.frameSize.xmin * scale;
-    const double oy = target.y() + (target.height() - h * scale) / 2 - m.frameSize.ymin * scale;
-    const QTransform base = QTransform(scale, 0, 0, scale, ox, oy) * p.transform();
+    const QTransform base = showAll(target) * p.transform();
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
-    d->drawList(p, d->root, base, ColorTransform{}, 0);
+    drawList(p, root, base, ColorTransform{}, 0);
   }
   p.restore();
 }

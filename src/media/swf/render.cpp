@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QGradient>
+#include <QPainterPathStroker>
 #include <unordered_map>
 
 namespace swf {
@@ -181,7 +182,14 @@ ShapeGeometry buildShapeGeometry(const Shape& shape) {
     auto strokes = assembleStrokes(group);
     for (size_t i = 0; i < strokes.size(); ++i) {
       if (strokes[i].isEmpty()) continue;
-      gg.strokes.push_back({std::move(strokes[i]), &group.lines[i], makePen(group.lines[i], identity)});
+      QPen pen = makePen(group.lines[i], identity);
+      QPainterPath outline;
+      if (!pen.isCosmetic()) {
+        QPainterPathStroker stroker(pen);
+        outline = stroker.createStroke(strokes[i]);
+        outline.setFillRule(Qt::WindingFill);
+      }
+      gg.strokes.push_back({std::move(strokes[i]), &group.lines[i], std::move(pen), std::move(outline)});
     }
     g.groups.push_back(std::move(gg));
   }

@@ -23,6 +23,10 @@ struct StrokeGeometry {
   QPainterPath path;
   const LineStyle* style = nullptr;
   QPen pen;
+  // The area a scaling pen covers, filled instead of stroked: a fill is rasterised the
+  // same whatever the painter's clip, so a repainted area matches a full drawing.
+  // Empty for cosmetic pens, whose width does not scale with the path.
+  QPainterPath outline;
 };
 
 struct GroupGeometry {

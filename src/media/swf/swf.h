@@ -2,11 +2,15 @@
 //
 //   auto movie = swf::loadMovieFile(path);   // cached, nullptr if unreadable
 //   swf::Player player(movie);
-//   every 1000 / player.frameRate() ms: player.advance(); repaint -> player.paint(painter, rect);
+//   every 1000 / player.frameRate() ms: player.advance();
+//     QRegion dirty = player.takeChanged(rect);   // empty when nothing visible changed
+//     painter.setClipRegion(dirty); player.paint(painter, rect);
 #pragma once
 
 #include <QByteArrayView>
+#include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QString>
 #include <memory>
 
@@ -39,8 +43,14 @@ class Player {
   void seek(int frame);      // from the start: frame N = N advances
   int currentFrame() const;  // of the main timeline, 0-based
   // Draws the current frame fitted into `target` keeping proportions, centred, with the
-  // movie's background colour filling the whole target first.
+  // movie's background colour filling the whole target first. Objects whose bounds miss
+  // the painter's clip are skipped, so repainting a small changed area is cheap.
   void paint(QPainter& p, const QRectF& target) const;
+  // What changed since the last call, in the coordinates paint() would use for `target`,
+  // rounded outwards to whole units and clipped to the target: the old and new bounds of
+  // every object placed, moved, removed, replaced or re-coloured, inside sprites too. The
+  // whole target after construction or seek(); empty when nothing visible changed.
+  QRegion takeChanged(const QRectF& target);
   bool animates() const;  // false when every frame looks the same
 
  private:
