@@ -8,6 +8,7 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "screens/screens.h"
 
@@ -99,6 +100,7 @@ class Runner::ScriptDialogs : public ui::Dialogs {
     boxes_.push_back({"message", title, text, std::nullopt});
   }
   std::optional<QString> input(const QString& title, const QString& prompt) override {
+    if (atInput) std::exchange(atInput, nullptr)();
     if (answers.empty()) throw Stop{3, QStringLiteral("an input box opened with no answer queued")};
     std::optional<QString> a = answers.front();
     answers.pop_front();
@@ -106,6 +108,7 @@ class Runner::ScriptDialogs : public ui::Dialogs {
     return a;
   }
   std::deque<std::optional<QString>> answers;
+  std::function<void()> atInput;
 
  private:
   std::vector<Box>& boxes_;
@@ -134,7 +137,8 @@ class Runner::ScriptRepeat : public ui::KeyRepeat {
   int64_t held_ = 0;
 };
 
-Runner::Runner(const QString& folder, const QString& scoreFolder)
+Runner::Runner(const QString& folder, const QString& scoreFolder,
+               std::optional<std::chrono::milliseconds> scoreLockWait)
     : random_(std::make_unique<ScriptRandom>()),
       dialogs_(std::make_unique<ScriptDialogs>(boxes_)),
       repeat_(std::make_unique<ScriptRepeat>()) {
@@ -145,10 +149,13 @@ Runner::Runner(const QString& folder, const QString& scoreFolder)
   services.dialogs = dialogs_.get();
   services.keyRepeat = repeat_.get();
   services.recordAudio = true;
+  services.scoreLockWait = scoreLockWait;
   program_ = std::make_unique<ui::Program>(services, screens::makeScreen);
 }
 
 Runner::~Runner() = default;
+
+void Runner::atNextInput(std::function<void()> action) { dialogs_->atInput = std::move(action); }
 
 int Runner::run(std::istream& in, std::ostream& out, std::ostream& err) {
   std::string raw;

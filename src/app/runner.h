@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -15,7 +17,10 @@ namespace app {
 class Runner {
  public:
   // `folder` is the program's folder; "skor.dat" lives in `scoreFolder` (empty: the program's folder).
-  explicit Runner(const QString& folder, const QString& scoreFolder = {});
+  // `scoreLockWait`: how long a save waits for another copy that holds the score folder's lock (empty: the
+  // program's own wait).
+  explicit Runner(const QString& folder, const QString& scoreFolder = {},
+                  std::optional<std::chrono::milliseconds> scoreLockWait = {});
   ~Runner();
 
   // Runs a whole script. Returns the exit code: 0 at the end of the script, 2 for a faulty script, 3 for an input
@@ -24,6 +29,9 @@ class Runner {
   // One command line; throws Stop to end the run.
   void execute(const QString& line, std::ostream& out);
   QByteArray dump();
+  // Runs `action` once, when the next input box opens and before it takes its answer: what another copy of the
+  // program does while the player types a name.
+  void atNextInput(std::function<void()> action);
   ui::Program& program() { return *program_; }
 
   struct Stop {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "scores/frmSkorlar.h"
+#include "scores/top_ten.h"
 
 namespace game {
 

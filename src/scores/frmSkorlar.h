@@ -15,7 +15,4 @@ class FrmSkorlar : public ui::Screen {
 // skorlariOku of the code module: refills the program's table from "skor.dat" in the program's folder.
 void skorlariOku(ui::Program& program);
 
-// The top-ten entry at the end of a game: `game` is the game screen, which is unloaded after a saved entry.
-void ilkOnKontrol(ui::Program& program, ui::Screen& game);
-
 }  // namespace scores

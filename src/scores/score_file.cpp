@@ -167,18 +167,32 @@ std::vector<Record> parseScoreFile(QByteArrayView bytes) {
   return records;
 }
 
-void skorlariOku(SkorTablosu& table, const QString& path) {
-  if (!QFileInfo(path).isFile()) return;
+QByteArray readScoreBytes(const QString& path) {
+  if (!QFileInfo(path).isFile()) return {};
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return;
-  const QByteArray bytes = file.readAll();
-  file.close();
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+void storeRecords(SkorTablosu& table, QByteArrayView bytes) {
   int sira = kIlkSira;
   for (Record& r : parseScoreFile(bytes)) {
     table.ad[sira] = std::move(r.name);
     table.skor[sira] = r.score;
     ++sira;
   }
+}
+
+void skorlariOku(SkorTablosu& table, const QString& path) { storeRecords(table, readScoreBytes(path)); }
+
+Merged mergeScore(const SkorTablosu& before, QByteArrayView bytes, const QString& name, int16_t skor) {
+  Merged m{before, 0};
+  storeRecords(m.table, bytes);
+  m.rank = rankFor(m.table, skor);
+  if (m.rank == 0) return m;
+  makeRoom(m.table, m.rank, skor);
+  m.table.ad[m.rank] = sanitizeName(name);
+  return m;
 }
 
 QByteArray formatScoreFile(const SkorTablosu& table) {

@@ -42,6 +42,22 @@ std::vector<Record> parseScoreFile(QByteArrayView bytes);
 // they held. A missing, empty or unreadable file (a folder in its place, say) reads as zero records.
 void skorlariOku(SkorTablosu& table, const QString& path);
 
+// The records of `bytes` over `table`, as skorlariOku stores them: record k goes to rank k, ranks past the last
+// record keep what they held.
+void storeRecords(SkorTablosu& table, QByteArrayView bytes);
+
+// A new result entered into the file as it is now: `bytes` read over `before` (storeRecords), then `name`
+// (through sanitizeName) and `skor` inserted at the rank the score reaches there (rankFor). A rank of 0 means the
+// score no longer reaches the top ten; the table is then the file as read.
+struct Merged {
+  SkorTablosu table;
+  uint8_t rank = 0;
+};
+Merged mergeScore(const SkorTablosu& before, QByteArrayView bytes, const QString& name, int16_t skor);
+
+// The bytes of the file at `path`, as skorlariOku sees them: empty when the file is missing or unreadable.
+QByteArray readScoreBytes(const QString& path);
+
 // The ten records as the program writes them: `"name",score` CR LF for each rank in order, nothing after the
 // score's comma for an empty cell, nothing after the tenth line end. Names go through sanitizeName first so
 // that whatever is in the table reads back as one record.

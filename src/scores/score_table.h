@@ -26,6 +26,14 @@ inline int16_t scoreOrZero(const std::optional<int16_t>& cell) { return cell.val
 // cell.
 inline QString scoreText(const std::optional<int16_t>& cell) { return cell ? QString::number(*cell) : QString(); }
 
+// The rank a score reaches: the first rank, from the top, whose score is strictly lower (an empty cell counting as
+// 0), so that an equal score goes below the ones already there; 0 when no rank qualifies.
+uint8_t rankFor(const SkorTablosu& table, int16_t skor);
+
+// Makes room at `rank` (1..10): ranks rank..9 move down one, the tenth entry is lost, and `skor` goes into the
+// score cell at `rank`; the name cell at `rank` keeps what it held until the name is known.
+void makeRoom(SkorTablosu& table, uint8_t rank, int16_t skor);
+
 // What a typed name becomes before it is stored: each double quote becomes an apostrophe (a quote would end
 // the name early when the file is read back), each CR or LF a space (a line end would split the record).
 // Nothing is trimmed; a name made of spaces stays as it is.

@@ -1,7 +1,9 @@
 // The top-ten entry: the end of a game offers a good score a place in "skor.dat".
 
+#include "scores/top_ten.h"
+
 #include "scores/frmSkorlar.h"
-#include "scores/score_file.h"
+#include "scores/score_lock.h"
 
 namespace scores {
 
@@ -11,11 +13,8 @@ const QString kTitle = QStringLiteral("Tarvelo");
 
 void skorKaydet(ui::Program& program, ui::Screen& game, uint8_t rank) {
   SkorTablosu& t = program.SkorTablosu;
-  for (int16_t j = 10; j >= rank + 1; --j) {
-    t.ad[j] = t.ad[j - 1];
-    t.skor[j] = t.skor[j - 1];
-  }
-  t.skor[rank] = program.Skor;
+  const SkorTablosu atEnd = t;  // as read at the end of the game
+  makeRoom(t, rank, program.Skor);
   // The box comes back until it returns a name: the table and the file always end up complete.
   QString name;
   do {
@@ -25,9 +24,14 @@ void skorKaydet(ui::Program& program, ui::Screen& game, uint8_t rank) {
   } while (name.isEmpty());
   t.ad[rank] = sanitizeName(name);
 
-  QString reason;
-  if (!writeScoreFile(t, program.scoreFile(), &reason))
-    program.dialogs().message(kTitle, QStringLiteral("Skorlar kaydedilemedi: ") + reason);
+  // Another copy of the program sharing the folder may have saved while the name was typed: the save enters the
+  // result into the file as it is now, and the table becomes what was saved. With one copy that is the table above.
+  const SaveResult saved =
+      saveScore(atEnd, program.scoreFile(), name, program.Skor, program.services().scoreLockWait.value_or(kLockWait));
+  if (saved.outcome == SaveResult::Failed)
+    program.dialogs().message(kTitle, QStringLiteral("Skorlar kaydedilemedi: ") + saved.error);
+  else
+    t = saved.merged.table;
 
   game.Unload();
   program.screen("frmSkorlar").Show();
@@ -37,17 +41,15 @@ void skorKaydet(ui::Program& program, ui::Screen& game, uint8_t rank) {
 
 void ilkOnKontrol(ui::Program& program, ui::Screen& game) {
   skorlariOku(program);
-  const SkorTablosu& t = program.SkorTablosu;
-  for (uint8_t r = 1; r <= 10; ++r) {
-    if (scoreOrZero(t.skor[r]) < program.Skor) {
-      const QString text = QStringLiteral("Tebrikler ilk ona girdiniz. ") + QString::number(r) +
-                           QStringLiteral(". sıradasınız.") + QChar(13) +
-                           QStringLiteral("Skorunuzu kaydetmek istiyor musunuz?");
-      program.dialogs().message(kTitle, text);
-      skorKaydet(program, game, r);
-      return;
-    }
-  }
+  // The rank of the box is the rank at the end of the game; by the time the name is saved another copy may have
+  // saved a result of its own, and the result then goes where the file as it is then puts it.
+  const uint8_t r = rankFor(program.SkorTablosu, program.Skor);
+  if (r == 0) return;
+  const QString text = QStringLiteral("Tebrikler ilk ona girdiniz. ") + QString::number(r) +
+                       QStringLiteral(". sıradasınız.") + QChar(13) +
+                       QStringLiteral("Skorunuzu kaydetmek istiyor musunuz?");
+  program.dialogs().message(kTitle, text);
+  skorKaydet(program, game, r);
 }
 
 }  // namespace scores

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -80,6 +81,9 @@ class Program {
     // on to the caller (the scenario runner reports it).
     std::function<void(const QString&)> runtimeError;
     bool recordAudio = false;
+    // How long a save waits for another copy of the program that is saving into the same folder; empty: the
+    // program's own wait of a few seconds. Tests shorten it.
+    std::optional<std::chrono::milliseconds> scoreLockWait;
   };
 
   using ScreenFactory = std::function<std::unique_ptr<Screen>(Program&, const QString& name)>;

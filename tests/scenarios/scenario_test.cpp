@@ -7,6 +7,12 @@
 //   expect-exit CODE         the script must end the run with this exit code (last line)
 //   folder-file NAME HEX     a file put into the program's folder before the run ("skor.dat", …)
 //   expect-file NAME HEX     the bytes a file of the folder must hold at this point
+//   expect-start PATH = JSON the dumped text at PATH begins with the given text (for texts that name the folder)
+//   folder-file-at-input NAME HEX   the file is put into the folder when the next input box opens, before it is
+//                            answered: another copy of the game saving while the player types a name
+//   folder-lock NAME         the test holds this lock file of the folder to the end of the run: another copy of
+//                            the game that hangs in the middle of a save
+// Saves wait a short time for another copy's lock, so that a script with a held lock runs quickly.
 // "boxes" and "audio" in a check see what happened since the commands before the previous check.
 
 #include <gtest/gtest.h>
@@ -18,7 +24,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <optional>
 #include <sstream>
 
 #include "app/runner.h"
@@ -74,7 +83,8 @@ TEST_P(Scenario, Runs) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
   QTemporaryDir folder;
-  app::Runner runner(folder.path());
+  app::Runner runner(folder.path(), {}, std::chrono::milliseconds(100));
+  std::optional<QLockFile> heldLock;
   std::ostringstream out;
   int expectedExit = 0;
   int exitCode = 0;
@@ -93,6 +103,19 @@ TEST_P(Scenario, Runs) {
       file.write(QByteArray::fromHex(w.value(2).toLatin1()));
       continue;
     }
+    if (line.startsWith("folder-file-at-input ")) {
+      const QStringList w = line.split(' ', Qt::SkipEmptyParts);
+      runner.atNextInput([path = folder.filePath(w[1]), bytes = QByteArray::fromHex(w.value(2).toLatin1())] {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+      });
+      continue;
+    }
+    if (line.startsWith("folder-lock ")) {
+      heldLock.emplace(folder.filePath(line.mid(12).trimmed()));
+      ASSERT_TRUE(heldLock->tryLock(0));
+      continue;
+    }
     if (line.startsWith("expect-file ")) {
       const QStringList w = line.split(' ', Qt::SkipEmptyParts);
       QFile file(folder.filePath(w[1]));
@@ -102,6 +125,17 @@ TEST_P(Scenario, Runs) {
     }
     if (line.startsWith("expect-exit ")) {
       expectedExit = line.mid(12).toInt();
+      continue;
+    }
+    if (line.startsWith("expect-start ")) {
+      const int eq = line.indexOf(" = ");
+      ASSERT_GT(eq, 0);
+      const QString path = line.mid(13, eq - 13).trimmed();
+      const QString want = QJsonDocument::fromJson("[" + line.mid(eq + 3).toUtf8() + "]").array().at(0).toString();
+      ASSERT_FALSE(want.isEmpty()) << "bad JSON text in check";
+      if (!snapshot) snapshot = QJsonDocument::fromJson(runner.dump()).object();
+      const QString got = resolve(*snapshot, path).toString();
+      EXPECT_TRUE(got.startsWith(want)) << path.toStdString() << ": " << got.toStdString();
       continue;
     }
     if (line.startsWith("expect ")) {

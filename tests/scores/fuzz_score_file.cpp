@@ -1,4 +1,5 @@
-// libFuzzer target: any bytes parse into at most ten records, and those records survive a rewrite.
+// libFuzzer target: any bytes parse into at most ten records, those records survive a rewrite, and a new result
+// entered into them lands at its rank.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,5 +32,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (again[i].name != name || again[i].score != score) std::abort();
   }
   if (formatScoreFile(table) != written) std::abort();
+
+  // A result entered into whatever the file holds lands at the rank the file gives it, with the ranks above it
+  // kept and the ones below moved down by one.
+  SkorTablosu before;
+  before.ad[10] = QStringLiteral("önce");
+  before.skor[10] = 3;
+  SkorTablosu read = before;
+  storeRecords(read, bytes);
+  const int16_t first = records.empty() ? 0 : records[0].score;
+  for (const int16_t skor : {int16_t(-32768), int16_t(0), int16_t(1), first, int16_t(first + 1), int16_t(32767)}) {
+    const Merged m = mergeScore(before, bytes, QStringLiteral("Yeni \"A\""), skor);
+    if (m.rank != rankFor(read, skor)) std::abort();
+    for (int r = 1; r <= 10; ++r) {
+      const int from = m.rank == 0 || r < m.rank ? r : r - 1;
+      if (r == m.rank) {
+        if (m.table.ad[r] != QStringLiteral("Yeni 'A'") || m.table.skor[r] != skor) std::abort();
+      } else if (m.table.ad[r] != read.ad[from] || m.table.skor[r] != read.skor[from]) {
+        std::abort();
+      }
+    }
+  }
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <random>
 
 #include "score_file.h"
+#include "score_lock.h"
 
 using namespace scores;
 
@@ -59,7 +60,7 @@ TEST(ScoreWrite, FailsWithAReasonWhenThePathCannotHoldAFile) {
   EXPECT_TRUE(QDir(folderInPlace).exists(QStringLiteral("icerik")));
 }
 
-// Writes into a folder that cannot be changed and reports, through the exit status, whether the write failed
+// Writes and saves into a folder that cannot be changed and reports, through the exit status, whether both failed
 // with a reason while the old file stayed whole: 0 yes, 1 no, 77 when the folder could not be made read-only.
 static int writeIntoReadOnlyFolder(const QString& folder, const QString& path, const QByteArray& old) {
   const QByteArray dir = QFile::encodeName(folder);
@@ -75,7 +76,10 @@ static int writeIntoReadOnlyFolder(const QString& folder, const QString& path, c
   }
   QString error;
   const bool written = writeScoreFile(tableOf("yeni", 20), path, &error);
-  return !written && !error.isEmpty() && readBytes(path) == old ? 0 : 1;
+  if (written || error.isEmpty() || readBytes(path) != old) return 1;
+  // A save cannot put its lock file there either; it fails with the same reason as the write.
+  const SaveResult saved = saveScore(tableOf("eski", 10), path, QStringLiteral("yeni"), 30);
+  return saved.outcome == SaveResult::Failed && saved.error == error && readBytes(path) == old ? 0 : 1;
 }
 
 TEST(ScoreWrite, ReadOnlyFolderKeepsTheOldFile) {

@@ -1,0 +1,257 @@
+// Saves of several copies of the program into one score folder: interleaved saves, many processes at once, a lock
+// left by a killed copy and a lock held by a copy that hangs.
+#include "score_lock.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace scores;
+
+namespace {
+
+QByteArray readBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The records as "name score" pairs, to compare whole tables at a glance.
+std::string show(QByteArrayView bytes) {
+  std::string s;
+  for (const Record& r : parseScoreFile(bytes)) s += "[" + r.name.toStdString() + " " + std::to_string(r.score) + "]";
+  return s;
+}
+
+SkorTablosu readTable(const QString& path) {
+  SkorTablosu t;
+  skorlariOku(t, path);
+  return t;
+}
+
+// Ten lines, each a saved result "K<score>",<score> or a rank no one has reached ("", or "",0), with nothing after
+// the tenth line end.
+bool isWholeFile(const QByteArray& bytes) {
+  static const QRegularExpression line(QStringLiteral("^(?:\"K(\\d+)\",\\1|\"\",0?)$"));
+  const QList<QByteArray> lines = bytes.split('\n');
+  if (lines.size() != 11 || !lines.last().isEmpty()) return false;
+  for (int i = 0; i < 10; ++i)
+    if (!lines[i].endsWith('\r') || !line.match(QString::fromLatin1(lines[i].chopped(1))).hasMatch()) return false;
+  return true;
+}
+
+// A child process that takes the lock of `path`, tells its parent through a pipe and then hangs.
+pid_t holdLockInChild(const QString& path) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    QLockFile lock(lockFileOf(path));
+    const char ok = lock.tryLock(0) ? 'y' : 'n';
+    if (write(ready[1], &ok, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char ok = 'n';
+  const bool told = read(ready[0], &ok, 1) == 1;
+  close(ready[0]);
+  if (child > 0 && !(told && ok == 'y')) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return -1;
+  }
+  return child;
+}
+
+}  // namespace
+
+// A reads the file at the end of its game, B saves while A types a name, then A saves: both results are kept,
+// each where the ranking puts it in the file as it is when it is saved.
+TEST(ScoreLock, InterleavedSavesKeepBothResults) {
+  const QByteArray three = "\"Ece\",30\r\n\"Can\",20\r\n\"Ali\",10\r\n";
+  const QByteArray full = QByteArray("\"Eski\",50\r\n").repeated(10);
+  const struct {
+    const char* what;
+    QByteArray file;
+    int16_t a, b;
+    uint8_t rankA;  // where A ends up; 0: no longer in the top ten
+    std::string after;
+  } cases[] = {
+      {"B above A", three, 15, 25, 4, "[Ece 30][B 25][Can 20][A 15][Ali 10][ 0][ 0][ 0][ 0][ 0]"},
+      {"B below A", three, 25, 15, 2, "[Ece 30][A 25][Can 20][B 15][Ali 10][ 0][ 0][ 0][ 0][ 0]"},
+      {"an equal score goes below", three, 25, 25, 3, "[Ece 30][B 25][A 25][Can 20][Ali 10][ 0][ 0][ 0][ 0][ 0]"},
+      {"B pushes A out", full.left(full.size() - 11) + "\"Son\",1\r\n", 2, 3, 0,
+       "[Eski 50][Eski 50][Eski 50][Eski 50][Eski 50][Eski 50][Eski 50][Eski 50][Eski 50][B 3]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("skor.dat"));
+    writeBytes(path, c.file);
+
+    const SkorTablosu atEndOfA = readTable(path);
+    ASSERT_NE(rankFor(atEndOfA, c.a), 0) << "A reaches the top ten when its game ends";
+    const SaveResult b = saveScore(readTable(path), path, QStringLiteral("B"), c.b);
+    ASSERT_EQ(b.outcome, SaveResult::Written) << b.error.toStdString();
+    const QByteArray afterB = readBytes(path);
+
+    const SaveResult a = saveScore(atEndOfA, path, QStringLiteral("A"), c.a);
+    EXPECT_EQ(a.outcome, c.rankA ? SaveResult::Written : SaveResult::NotInTopTen) << a.error.toStdString();
+    EXPECT_EQ(a.merged.rank, c.rankA);
+    EXPECT_EQ(show(readBytes(path)), c.after);
+    if (!c.rankA) {
+      EXPECT_EQ(readBytes(path), afterB) << "a result that no longer ranks writes nothing";
+    }
+    EXPECT_EQ(formatScoreFile(a.merged.table), readBytes(path)) << "the table returned is the table saved";
+    EXPECT_FALSE(QFileInfo::exists(lockFileOf(path))) << "the lock goes with the save";
+  }
+}
+
+// With one copy a save is the rewrite it always was: the table as read at the end of the game, the result inserted.
+TEST(ScoreLock, SingleCopyWritesTheTableOfTheEndOfTheGame) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("skor.dat"));
+  // Ranks the file does not hold keep what the run's table held: the save reads over the same table.
+  SkorTablosu before;
+  before.ad[3] = QStringLiteral("Önceki");
+  before.skor[3] = 4;
+  writeBytes(path, "\"Ece\",30\r\n\"Can\",20\r\n");
+  skorlariOku(before, path);
+
+  SkorTablosu expected = before;
+  makeRoom(expected, 2, 25);
+  expected.ad[2] = QStringLiteral("Ayşe 'A'");
+  const SaveResult saved = saveScore(before, path, QStringLiteral("Ayşe \"A\""), 25);
+  ASSERT_EQ(saved.outcome, SaveResult::Written) << saved.error.toStdString();
+  EXPECT_EQ(saved.merged.rank, 2);
+  EXPECT_EQ(readBytes(path), formatScoreFile(expected));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+            QStringList{QStringLiteral("skor.dat")});
+}
+
+// The lock of a copy that was killed in the middle of a save is taken over without waiting.
+TEST(ScoreLock, LockOfAKilledCopyIsTakenOver) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("skor.dat"));
+  const pid_t child = holdLockInChild(path);
+  ASSERT_GT(child, 0);
+  kill(child, SIGKILL);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  ASSERT_TRUE(QFileInfo::exists(lockFileOf(path))) << "the killed copy left its lock file";
+
+  const SaveResult saved = saveScore(SkorTablosu{}, path, QStringLiteral("Deniz"), 7, std::chrono::milliseconds(0));
+  EXPECT_EQ(saved.outcome, SaveResult::Written) << saved.error.toStdString();
+  EXPECT_EQ(show(readBytes(path)).substr(0, 9), "[Deniz 7]");
+  EXPECT_FALSE(QFileInfo::exists(lockFileOf(path)));
+}
+
+// A copy that hangs while it holds the lock: the save gives up after its wait, says who holds the lock and leaves
+// the file as it was.
+TEST(ScoreLock, LockOfAHungCopyFailsTheSaveAfterTheWait) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("skor.dat"));
+  const QByteArray old = "\"Ece\",30\r\n";
+  writeBytes(path, old);
+  const pid_t child = holdLockInChild(path);
+  ASSERT_GT(child, 0);
+
+  const auto start = std::chrono::steady_clock::now();
+  const SaveResult saved =
+      saveScore(readTable(path), path, QStringLiteral("Deniz"), 70, std::chrono::milliseconds(150));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+
+  EXPECT_EQ(saved.outcome, SaveResult::Failed);
+  EXPECT_TRUE(saved.error.startsWith(QStringLiteral("Skor dosyasını başka bir Tarvelo kaydediyor: ")))
+      << saved.error.toStdString();
+  EXPECT_TRUE(saved.error.contains(QStringLiteral("süreç %1").arg(child))) << saved.error.toStdString();
+  EXPECT_GE(waited, std::chrono::milliseconds(150)) << "it waited for the other copy";
+  EXPECT_EQ(readBytes(path), old);
+  RecordProperty("waited_ms", int(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
+}
+
+// Eight copies save twenty results each into one folder at once while another reads the file over and over: every
+// read finds a whole file, and in the end the file holds exactly the ten best of all the results.
+TEST(ScoreLock, ManyCopiesAtOnceKeepTheTenBest) {
+  constexpr int kCopies = 8, kSaves = 20;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("skor.dat"));
+  // Distinct scores, so that the ten best are one set whatever the order of the saves.
+  std::vector<int16_t> scores(kCopies * kSaves);
+  std::iota(scores.begin(), scores.end(), int16_t(1));
+  std::shuffle(scores.begin(), scores.end(), std::mt19937(17));
+
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<pid_t> children;
+  for (int copy = 0; copy < kCopies; ++copy) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      for (int i = 0; i < kSaves; ++i) {
+        const int16_t skor = scores[copy * kSaves + i];
+        const SkorTablosu atEnd = readTable(path);  // the end of this copy's game
+        if (rankFor(atEnd, skor) == 0) continue;
+        const SaveResult r = saveScore(atEnd, path, QStringLiteral("K%1").arg(skor), skor, std::chrono::seconds(30));
+        if (r.outcome == SaveResult::Failed) _exit(1);
+      }
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+
+  int reads = 0, wholeReads = 0;
+  std::string bad;
+  for (size_t running = children.size(); running > 0;) {
+    const QByteArray now = readBytes(path);
+    ++reads;
+    if (!now.isEmpty()) {
+      if (isWholeFile(now))
+        ++wholeReads;
+      else if (bad.empty())
+        bad = now.toStdString();
+    }
+    int status = 0;
+    const pid_t done = waitpid(-1, &status, WNOHANG);
+    if (done > 0) {
+      --running;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a copy failed a save: " << status;
+    }
+  }
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(bad.empty()) << "a reader saw a partial file: " << bad;
+
+  std::vector<int16_t> best = scores;
+  std::sort(best.begin(), best.end(), std::greater<>());
+  std::string expected;
+  for (int i = 0; i < 10; ++i) expected += "[K" + std::to_string(best[i]) + " " + std::to_string(best[i]) + "]";
+  EXPECT_EQ(show(readBytes(path)), expected);
+  EXPECT_FALSE(QFileInfo::exists(lockFileOf(path)));
+  RecordProperty("reads", reads);
+  RecordProperty("whole_reads", wholeReads);
+  RecordProperty("ms", int(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+}
