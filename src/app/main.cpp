@@ -4,17 +4,37 @@
 #include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
+#include <cstdio>
 
 #include "app/desktop.h"
+#include "app/options.h"
 #include "app/score_folder.h"
 #include "app/signals.h"
 #include "media/audio/audio_player.h"
 #include "screens/screens.h"
 #include "ui/fonts.h"
 
+namespace {
+int finish(int code, const QString& out, const QString& err) {
+  std::fputs(out.toLocal8Bit().constData(), stdout);
+  std::fputs(err.toLocal8Bit().constData(), stderr);
+  return code;
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Help needs no display: answered before the application opens one.
+  QStringList early;
+  for (int i = 0; i < argc; ++i) early << QString::fromLocal8Bit(argv[i]);
+  app::Options options;
+  QString out, err;
+  if (early.contains(QStringLiteral("-h")) || early.contains(QStringLiteral("--help")))
+    if (auto code = app::readOptions(early, options, out, err)) return finish(*code, out, err);
+
   media::preferGStreamerBackend();
   QApplication app(argc, argv);
+  // The arguments left once Qt has taken its own (-platform, -display, ...).
+  if (auto code = app::readOptions(app.arguments(), options, out, err)) return finish(*code, out, err);
   app.setApplicationName(QStringLiteral("Tarvelo"));
   app.setQuitOnLastWindowClosed(false);  // the program ends when its last screen is unloaded
   app::installTerminationHandling(app);  // SIGTERM, SIGINT: close the boxes, leave the event loop with 0
@@ -27,6 +47,7 @@ int main(int argc, char** argv) {
   ui::installFonts();
 
   app::Desktop desktop(app::scoreFolder(QCoreApplication::applicationDirPath(), app::userDataFolder()));
+  desktop.views.setFullScreen(options.fullScreen);
   ui::Program program(desktop.services, screens::makeScreen);
   program.start();
   return app.exec();

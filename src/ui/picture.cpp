@@ -1,7 +1,9 @@
 #include "ui/picture.h"
 
+#include <QFontDatabase>
 #include <QHash>
 #include <QImageReader>
+#include <QPainter>
 
 #include "pictures.h"
 
@@ -17,10 +19,40 @@ uint32_t nextHandle() {
   return next;
 }
 
-QString resourcePath(const QString& resource, bool twice) {
+QString resourcePath(const QString& resource, const char* suffix) {
   static const bool registered = (initPictures(), true);
   (void)registered;
-  return QStringLiteral(":/pictures/") + resource + (twice ? QStringLiteral("@2x.jpg") : QStringLiteral(".jpg"));
+  return QStringLiteral(":/pictures/") + resource + QLatin1StringView(suffix);
+}
+
+QImage readJpeg(const QString& resource, bool twice) {
+  QImage img(resourcePath(resource, twice ? "@2x.jpg" : ".jpg"));
+  return img.isNull() ? img : img.convertToFormat(QImage::Format_RGB32);
+}
+
+// The fonts the vector sources name, compiled into the program so that a picture drawn large looks exactly like
+// its 1x and 2x renderings. Registered only when the first picture is drawn from its source.
+void registerPictureFonts() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  for (const char* file :
+       {":/picture-fonts/Comfortaa-Bold.ttf", ":/picture-fonts/Andika-Bold.ttf", ":/picture-fonts/Andika-Regular.ttf"})
+    QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+}
+
+// The vector source drawn at exactly `size`, onto white as the JPEG renderings are.
+QImage renderVector(const QString& resource, QSize size) {
+  registerPictureFonts();
+  QImageReader reader(resourcePath(resource, ".svg"), "svg");
+  reader.setScaledSize(size);
+  const QImage drawn = reader.read();
+  if (drawn.isNull()) return drawn;
+  QImage img(size, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  p.drawImage(0, 0, drawn);
+  return img;
 }
 
 }  // namespace
@@ -32,23 +64,35 @@ QSize PictureObject::pixelSize() const {
   static QHash<QString, QSize> sizes;
   auto it = sizes.find(resource_);
   if (it == sizes.end()) {
-    QImageReader reader(resourcePath(resource_, false));
+    QImageReader reader(resourcePath(resource_, ".jpg"));
     it = sizes.insert(resource_, reader.size().isValid() ? reader.size() : QSize());
   }
   return *it;
 }
 
-const QImage& PictureObject::image(qreal devicePixelRatio) const {
-  const bool twice = devicePixelRatio > 1.25;
-  if (decoded_.isNull() || (decoded_.devicePixelRatio() > 1.25) != twice) {
-    QImage img(resourcePath(resource_, twice));
-    if (img.isNull() && twice) img = QImage(resourcePath(resource_, false));
-    if (!img.isNull()) {
-      img = img.convertToFormat(QImage::Format_RGB32);
-      if (twice && img.width() == 2 * pixelSize().width()) img.setDevicePixelRatio(2.0);
-    }
-    decoded_ = img;
+const QImage& PictureObject::image(QSize devicePixels, qreal devicePixelRatio) const {
+  if (decoded_.size() == devicePixels && !decoded_.isNull()) {
+    if (decoded_.devicePixelRatio() != devicePixelRatio) decoded_.setDevicePixelRatio(devicePixelRatio);
+    return decoded_;
   }
+  if (devicePixels.isEmpty()) {
+    decoded_ = QImage();
+    return decoded_;
+  }
+  const QSize natural = pixelSize();
+  QImage img;
+  if (devicePixels.width() <= natural.width() && devicePixels.height() <= natural.height()) {
+    img = readJpeg(resource_, false);
+  } else if (devicePixels.width() <= 2 * natural.width() && devicePixels.height() <= 2 * natural.height()) {
+    img = readJpeg(resource_, true);
+  } else {
+    img = renderVector(resource_, devicePixels);
+    if (img.isNull()) img = readJpeg(resource_, true);  // no source: the largest rendering, scaled up
+  }
+  if (!img.isNull() && img.size() != devicePixels)
+    img = img.scaled(devicePixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  img.setDevicePixelRatio(devicePixelRatio);
+  decoded_ = img;
   return decoded_;
 }
 

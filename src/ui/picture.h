@@ -16,7 +16,7 @@ constexpr int kTwipsPerPixel = 15;
 class PictureObject {
  public:
   // `source` names the definition entry that created the object ("frmOyun.imgMetal"), `resource` the picture data
-  // ("game/metal", compiled into the program as :/pictures/game/metal.jpg).
+  // ("game/metal", compiled into the program as :/pictures/game/metal.jpg, @2x.jpg and .svg).
   PictureObject(QString source, QString resource);
   PictureObject(const PictureObject&) = delete;
   PictureObject& operator=(const PictureObject&) = delete;
@@ -27,9 +27,12 @@ class PictureObject {
 
   // Natural size in pixels (read from the picture's header once per resource, without decoding it).
   QSize pixelSize() const;
-  // The decoded bitmap for a screen of the given device-pixel ratio (the 2x rendering on HiDPI screens). Decoded on
-  // first use and kept as long as the object lives: an unloaded screen's pictures give their memory back.
-  const QImage& image(qreal devicePixelRatio) const;
+  // The picture drawn at exactly `devicePixels`, tagged with the screen's device-pixel ratio. The 1x and 2x
+  // renderings compiled into the program serve every size up to twice the natural one (scaled down smoothly where
+  // needed); anything larger, as in full screen, is drawn from the vector source at that very size, so the picture
+  // stays sharp at every scale. Made on first use and kept, for the last size asked, as long as the object lives:
+  // an unloaded screen's pictures give their memory back.
+  const QImage& image(QSize devicePixels, qreal devicePixelRatio) const;
 
  private:
   mutable QImage decoded_;

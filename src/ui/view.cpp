@@ -1,5 +1,6 @@
 #include "ui/view.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -8,6 +9,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <cmath>
 
 #include "media/swf/swf.h"
@@ -76,12 +78,63 @@ struct ScreenView::Movie {
   AnimationPlayer* control;
   std::unique_ptr<swf::Player> player;
   QTimer timer;
-  // The current frame as drawn, so that a piece falling past the child does not redraw the movie's shapes.
+  // The current frame as drawn, at device pixels of the scale in use: a movie frame is drawn into it once (only
+  // where it changed), and the window copies from it, so a piece falling past the child redraws no shapes.
   QImage frame;
-  bool stale = true;
+  bool stale = true;  // the whole frame must be drawn again (a new movie, a new scale)
 };
 
-ScreenView::ScreenView(Screen& screen) : QWidget(nullptr), screen_(&screen) {
+namespace {
+
+// The area of a movie frame that changed since the last call, in the cached frame's coordinates. A player that
+// cannot tell reports the whole frame.
+template <class P>
+QRegion changedArea(P& player, const QRectF& target) {
+  if constexpr (requires { player.takeChanged(target); })
+    return player.takeChanged(target);
+  else
+    return QRegion(target.toAlignedRect());
+}
+
+template <class P>
+bool movieStopped(const P& player) {
+  if constexpr (requires { player.stopped(); })
+    return player.stopped();
+  else
+    return false;
+}
+
+enum class Pointer { Move, Down, Up, Leave };
+
+template <class P>
+void tellMovie(P& player, Pointer what, QPointF pos, const QRectF& target) {
+  if constexpr (requires { player.pointerMove(pos, target); }) {
+    switch (what) {
+      case Pointer::Move:
+        player.pointerMove(pos, target);
+        break;
+      case Pointer::Down:
+        player.pointerDown(pos, target);
+        break;
+      case Pointer::Up:
+        player.pointerUp(pos, target);
+        break;
+      case Pointer::Leave:
+        player.pointerLeave();
+        break;
+    }
+  } else {
+    (void)player, (void)what, (void)pos, (void)target;
+  }
+}
+
+constexpr int kCloseButtonSize = 56;   // big enough for a child's finger
+constexpr int kCloseButtonMargin = 4;  // from the screen's top and right edges
+const QColor kBand(0x20, 0x20, 0x20);  // beside the picture in full screen
+
+}  // namespace
+
+ScreenView::ScreenView(Screen& screen, WidgetViews* views) : QWidget(nullptr), screen_(&screen), views_(views) {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowTitle(screen.definition().caption);
   setFixedSize(kClientWidth, kClientHeight);
@@ -96,6 +149,7 @@ ScreenView::ScreenView(Screen& screen) : QWidget(nullptr), screen_(&screen) {
     update(pending_);
     pending_ = QRegion();
   });
+  if (views_) views_->open_.push_back(this);
 
   for (Control* c : screen.controls()) {
     if (c->kind() == Kind::Timer) {
@@ -112,35 +166,98 @@ ScreenView::ScreenView(Screen& screen) : QWidget(nullptr), screen_(&screen) {
   }
 }
 
-ScreenView::~ScreenView() = default;
+ScreenView::~ScreenView() {
+  if (views_) std::erase(views_->open_, this);
+}
 
 void ScreenView::detach() {
   for (auto& clock : clocks_) clock->stop();
   for (auto& m : movies_) m->timer.stop();
+  pointerMovie_ = nullptr;
   movies_.clear();
   frameTimer_.stop();
   screen_ = nullptr;
   buttonHeld_ = false;
   hide();
   background_.reset();
+  if (views_) std::erase(views_->open_, this);
+  views_ = nullptr;
 }
 
 void ScreenView::showCentred() {
   // The client area goes to the centre of the screen's free area; the title bar sits just above it.
   if (const QScreen* s = QGuiApplication::primaryScreen()) {
     const QPoint centre = s->availableGeometry().center();
-    setGeometry(QRect(centre - QPoint(kClientWidth / 2, kClientHeight / 2), QSize(kClientWidth, kClientHeight)));
+    windowedGeometry_ = QRect(centre - QPoint(kClientWidth / 2, kClientHeight / 2), QSize(kClientWidth, kClientHeight));
+    setGeometry(windowedGeometry_);
   }
-  show();
+  if (views_ && views_->fullScreen()) {
+    applyMode(true);
+  } else {
+    show();
+  }
   raise();
   activateWindow();
   setFocus();
 }
 
+void ScreenView::applyMode(bool fullScreen) {
+  if (fullScreen == fullScreen_ && (isVisible() || !fullScreen)) return;
+  fullScreen_ = fullScreen;
+  if (fullScreen) {
+    if (!isFullScreen() && isVisible()) windowedGeometry_ = geometry();
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Without a window manager nothing else would make the window cover the screen.
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) setGeometry(s->geometry());
+    showFullScreen();
+  } else {
+    showNormal();
+    setFixedSize(kClientWidth, kClientHeight);
+    if (windowedGeometry_.isValid()) setGeometry(windowedGeometry_);
+  }
+  closePressed_ = closeHover_ = false;
+  update();
+}
+
 void ScreenView::bringToFront() {
-  if (isMinimized()) showNormal();
+  if (isMinimized()) fullScreen_ ? showFullScreen() : showNormal();
   raise();
   activateWindow();
+}
+
+void ScreenView::resizeEvent(QResizeEvent*) {
+  const qreal s = std::min(qreal(width()) / kClientWidth, qreal(height()) / kClientHeight);
+  const qreal scale = s > 0 ? s : 1.0;
+  const QPoint origin(int(std::lround((width() - kClientWidth * scale) / 2)),
+                      int(std::lround((height() - kClientHeight * scale) / 2)));
+  if (scale == scale_ && origin == origin_) return;
+  scale_ = scale;
+  origin_ = origin;
+  for (auto& m : movies_) m->stale = true;
+  update();
+}
+
+QPointF ScreenView::toPicture(QPointF windowPoint) const { return (windowPoint - QPointF(origin_)) / scale_; }
+
+QRect ScreenView::toWindow(const QRect& r) const {
+  // The corner is rounded and the size scaled on its own, so that a picture keeps one size wherever it moves.
+  return QRect(origin_.x() + int(std::lround(r.x() * scale_)), origin_.y() + int(std::lround(r.y() * scale_)),
+               int(std::lround(r.width() * scale_)), int(std::lround(r.height() * scale_)));
+}
+
+QRect ScreenView::windowArea(const QRect& r) const {
+  if (scale_ == 1.0) return r.translated(origin_);
+  const QRect outer(
+      QPoint(origin_.x() + int(std::floor(r.x() * scale_)), origin_.y() + int(std::floor(r.y() * scale_))),
+      QPoint(origin_.x() + int(std::ceil((r.x() + r.width()) * scale_)),
+             origin_.y() + int(std::ceil((r.y() + r.height()) * scale_))));
+  return outer.united(toWindow(r));
+}
+
+QRect ScreenView::closeButtonRect() const {
+  if (!fullScreen_) return {};
+  return QRect(width() - kCloseButtonMargin - kCloseButtonSize, kCloseButtonMargin, kCloseButtonSize, kCloseButtonSize);
 }
 
 QRect ScreenView::pixelRect(const Control& c) const {
@@ -161,15 +278,15 @@ void ScreenView::controlChanged(const Control& c, const QRectF& before, bool geo
   if (!seen) return;
   if (geometryOnly && !c.Visible()) return;  // a hidden control moving draws nothing
   if (&c == screen_->keyFocus()) {           // its focus frame goes with it
-    pending_ += was.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin);
-    pending_ += now.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin);
+    pending_ += windowArea(was.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin));
+    pending_ += windowArea(now.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin));
   }
   // A piece moving down by a pixel overlaps where it was: one rectangle covers both.
   if (was.intersects(now)) {
-    pending_ += was.united(now);
+    pending_ += windowArea(was.united(now));
   } else {
-    pending_ += was;
-    pending_ += now;
+    pending_ += windowArea(was);
+    pending_ += windowArea(now);
   }
   if (!frameTimer_.isActive()) frameTimer_.start();
 }
@@ -180,25 +297,37 @@ void ScreenView::paintEvent(QPaintEvent* e) {
   // whole field, so their bounding rectangle would take in nearly everything.
   const QRegion& dirty = e->region();
   p.setClipRegion(dirty);
+  const QRect picture = pictureRect();
+  if (const QRegion bands = dirty.subtracted(picture); !bands.isEmpty())
+    for (const QRect& r : bands) p.fillRect(r, kBand);
   if (!background_ && screen_ && !screen_->definition().background.isEmpty())
     background_ = makePicture(screen_->name(), screen_->definition().background);
-  const QImage* background = background_ ? &background_->image(devicePixelRatioF()) : nullptr;
+  const qreal dpr = devicePixelRatioF();
+  const QImage* background = background_ ? &background_->image(picture.size() * dpr, dpr) : nullptr;
   if (background && !background->isNull()) {
-    p.drawImage(QRect(0, 0, kClientWidth, kClientHeight), *background);
+    p.drawImage(picture.topLeft(), *background);
   } else {
-    for (const QRect& r : dirty) p.fillRect(r, kButtonFace);
+    for (const QRect& r : dirty.intersected(picture)) p.fillRect(r, kButtonFace);
   }
-  if (!screen_) return;
-  paintLayer(p, screen_->windowlessLayer(), dirty, {});
-  paintLayer(p, screen_->windowedLayer(), dirty, {});
-  paintFocusMark(p);
+  if (screen_) {
+    p.setClipRegion(dirty.intersected(picture));
+    paintLayer(p, screen_->windowlessLayer(), dirty, {});
+    paintLayer(p, screen_->windowedLayer(), dirty, {});
+    paintFocusMark(p, dirty);
+  }
+  if (fullScreen_ && dirty.intersects(closeButtonRect())) {
+    p.setClipRegion(dirty);
+    paintCloseButton(p);
+  }
 }
 
-void ScreenView::paintFocusMark(QPainter& p) {
+void ScreenView::paintFocusMark(QPainter& p, const QRegion& dirty) {
   const Control* c = screen_->focusMark();
   if (!c) return;
   p.save();
-  p.setClipping(false);
+  p.setClipRegion(dirty);
+  p.translate(origin_);  // drawn on the picture's grid, scaled with it
+  p.scale(scale_, scale_);
   p.setRenderHint(QPainter::Antialiasing);
   p.setBrush(Qt::NoBrush);
   const int out = kFocusGap + kFocusPen / 2 + 1;
@@ -213,8 +342,20 @@ void ScreenView::paintFocusMark(QPainter& p) {
 void ScreenView::keyFocusChanged(const Control* was, const Control* now) {
   if (!screen_ || !isVisible()) return;
   for (const Control* c : {was, now})
-    if (c) pending_ += pixelRect(*c).adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin);
+    if (c) pending_ += windowArea(pixelRect(*c).adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin));
   if (!frameTimer_.isActive()) frameTimer_.start();
+}
+
+void ScreenView::paintCloseButton(QPainter& p) {
+  const QRectF r = closeButtonRect();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0xC0), 2));
+  p.setBrush(closeHover_ ? QColor(0xC6, 0x28, 0x28) : QColor(0x40, 0x40, 0x40, 0xE0));
+  p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 10, 10);
+  const qreal arm = r.width() * 0.22;
+  p.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(r.center() + QPointF(-arm, -arm), r.center() + QPointF(arm, arm));
+  p.drawLine(r.center() + QPointF(-arm, arm), r.center() + QPointF(arm, -arm));
 }
 
 void ScreenView::paintLayer(QPainter& p, const std::vector<Control*>& layer, const QRegion& dirty, QPoint origin) {
@@ -223,10 +364,11 @@ void ScreenView::paintLayer(QPainter& p, const std::vector<Control*>& layer, con
     const Control& c = **it;
     if (!c.Visible()) continue;
     const QRect r = QRect(origin.x() + px(c.Left()), origin.y() + px(c.Top()), px(c.Width()), px(c.Height()));
-    if (!dirty.intersects(r)) continue;
+    const QRect w = toWindow(r);
+    if (!dirty.intersects(windowArea(r))) continue;
     p.save();
-    p.setClipRect(r, Qt::IntersectClip);
-    paintControl(p, c, r);
+    p.setClipRect(w, Qt::IntersectClip);
+    paintControl(p, c, r, w);
     if (c.kind() == Kind::Frame) {
       paintLayer(p, c.windowlessChildren, dirty, r.topLeft());
       paintLayer(p, c.windowedChildren, dirty, r.topLeft());
@@ -235,26 +377,29 @@ void ScreenView::paintLayer(QPainter& p, const std::vector<Control*>& layer, con
   }
 }
 
-void ScreenView::paintControl(QPainter& p, const Control& c, const QRect& r) {
+// `r` is the control's place on the picture, `w` in the window.
+void ScreenView::paintControl(QPainter& p, const Control& c, const QRect& r, const QRect& w) {
   const qreal dpr = devicePixelRatioF();
+  // Drawing on the picture's own grid, for what is drawn as vectors (text, lines) at any scale.
+  const auto onPicture = [&] {
+    p.translate(origin_);
+    p.scale(scale_, scale_);
+  };
   switch (c.kind()) {
     case Kind::Image:
-      if (c.picture()) {
-        const QImage img = c.picture()->image(dpr);
-        if (c.stretch()) {
-          p.setRenderHint(QPainter::SmoothPixmapTransform);
-          p.drawImage(r, img);
-        } else {
-          p.drawImage(r.topLeft(), img);
-        }
-      }
-      break;
     case Kind::PictureBox:
-      p.fillRect(r, kWindowBackground);
-      if (c.picture()) p.drawImage(r.topLeft(), c.picture()->image(dpr));
+      if (c.kind() == Kind::PictureBox) p.fillRect(w, kWindowBackground);
+      if (c.picture()) {
+        // A stretched picture fills the control; any other keeps its own size, scaled, from the top-left corner.
+        const QSize size = c.kind() == Kind::Image && c.stretch()
+                               ? w.size()
+                               : toWindow(QRect(QPoint(), c.picture()->pixelSize())).size();
+        p.drawImage(w.topLeft(), c.picture()->image(size * dpr, dpr));
+      }
       break;
     case Kind::Label: {
       const auto& label = static_cast<const Label&>(c);
+      onPicture();
       p.setFont(labelFont(c.definition().font, c.definition().fontPoints));
       p.setPen(kButtonText);
       const int flags = Qt::AlignLeft | Qt::AlignTop | (c.definition().autoSize ? 0 : Qt::TextWordWrap);
@@ -262,70 +407,105 @@ void ScreenView::paintControl(QPainter& p, const Control& c, const QRect& r) {
       break;
     }
     case Kind::TextBox:
-      p.fillRect(r, kWindowBackground);
+      p.fillRect(w, kWindowBackground);
+      onPicture();
       p.setPen(QColor(0x80, 0x80, 0x80));
-      p.drawRect(r.adjusted(0, 0, -1, -1));
+      p.drawRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5));
       break;
     case Kind::Frame:
-      p.fillRect(r, kButtonFace);
+      p.fillRect(w, kButtonFace);
       break;
     case Kind::AnimationPlayer: {
-      Movie* movie = nullptr;
-      for (const auto& m : movies_)
-        if (m->control == &c) movie = m.get();
+      Movie* movie = movieOf(c);
       if (!movie || !movie->player) {
-        p.fillRect(r, kNoMovie);
+        p.fillRect(w, kNoMovie);
         break;
       }
-      const QSize pixels = r.size() * dpr;
+      const QSize pixels = w.size() * dpr;
       if (movie->stale || movie->frame.size() != pixels) {
         if (movie->frame.size() != pixels) movie->frame = QImage(pixels, QImage::Format_RGB32);
         movie->frame.setDevicePixelRatio(dpr);
         QPainter fp(&movie->frame);
         fp.setRenderHint(QPainter::Antialiasing);
-        movie->player->paint(fp, QRectF(0, 0, r.width(), r.height()));
+        const QRectF target(0, 0, w.width(), w.height());
+        movie->player->paint(fp, target);
+        changedArea(*movie->player, target);  // all of it is drawn now
         movie->stale = false;
       }
-      p.drawImage(r.topLeft(), movie->frame);
+      p.drawImage(w.topLeft(), movie->frame);
       break;
     }
     case Kind::MultimediaControl:
-      p.fillRect(r, kButtonFace);
+      p.fillRect(w, kButtonFace);
       break;
     default:
       break;
   }
 }
 
+ScreenView::Movie* ScreenView::movieOf(const Control& c) const {
+  for (const auto& m : movies_)
+    if (m->control == &c) return m.get();
+  return nullptr;
+}
+
 void ScreenView::loadMovie(AnimationPlayer& control, const QString& url) {
-  Movie* m = nullptr;
-  for (auto& existing : movies_)
-    if (existing->control == &control) m = existing.get();
+  Movie* m = movieOf(control);
   if (!m) {
     movies_.push_back(std::make_unique<Movie>());
     m = movies_.back().get();
     m->control = &control;
-    QObject::connect(&m->timer, &QTimer::timeout, this, [this, m] {
-      if (!m->player) return;
-      m->player->advance();
-      m->stale = true;
-      update(pixelRect(*m->control));
-    });
+    QObject::connect(&m->timer, &QTimer::timeout, this, [this, m] { advanceMovie(*m); });
   }
   m->timer.stop();
+  if (pointerMovie_ == m) pointerMovie_ = nullptr;
   auto movie = swf::loadMovieFile(url);
   m->player = movie ? std::make_unique<swf::Player>(std::move(movie)) : nullptr;
   m->stale = true;
   if (m->player) m->timer.setInterval(std::max(1, int(std::lround(1000.0 / m->player->frameRate()))));
   updateMoviesRunning();
-  update(pixelRect(control));
+  update(windowArea(pixelRect(control)));
+}
+
+// One movie frame: the player moves on, and only what it changed is drawn, once, into the cached frame; the window
+// then copies just that area (with the controls above and below it drawn in their order).
+void ScreenView::advanceMovie(Movie& m) {
+  if (!m.player) return;
+  m.player->advance();
+  const QRect w = toWindow(pixelRect(*m.control));
+  const qreal dpr = devicePixelRatioF();
+  if (m.stale || m.frame.size() != w.size() * dpr) {
+    m.stale = true;
+    update(w);
+  } else {
+    const QRectF target(0, 0, w.width(), w.height());
+    const QRegion changed = changedArea(*m.player, target);
+    if (!changed.isEmpty()) {
+      QPainter fp(&m.frame);
+      fp.setRenderHint(QPainter::Antialiasing);
+      fp.setClipRegion(changed);
+      m.player->paint(fp, target);
+      fp.end();
+      update(changed.translated(w.topLeft()));
+    }
+  }
+  if (movieStopped(*m.player)) m.timer.stop();  // until the pointer wakes one of its buttons
+}
+
+void ScreenView::setMoviesRunning(bool on) {
+  moviesHeld_ = !on;
+  updateMoviesRunning();
+}
+
+void ScreenView::advanceMovies() {
+  for (auto& m : movies_) advanceMovie(*m);
 }
 
 void ScreenView::updateMoviesRunning() {
   // A movie advances only while its window can be seen.
-  const bool seen = isVisible() && !isMinimized();
+  const bool seen = isVisible() && !isMinimized() && !moviesHeld_;
   for (auto& m : movies_) {
-    const bool run = seen && m->player && m->player->animates() && m->control->shown();
+    const bool run = seen && m->player && m->player->animates() && !movieStopped(*m->player) && m->control->shown();
     if (run && !m->timer.isActive()) m->timer.start();
     if (!run) m->timer.stop();
   }
@@ -339,35 +519,86 @@ void ScreenView::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
 }
 
-QPointF ScreenView::twipsAt(QPointF pos) const { return pos * kTwipsPerPixel; }
+Control* ScreenView::controlAt(QPointF windowPoint) const {
+  if (!screen_) return nullptr;
+  const QPointF t = toTwips(windowPoint);
+  return screen_->controlAt(t.x(), t.y());
+}
 
-Control* ScreenView::controlAt(QPointF pos) const {
-  const QPointF at = twipsAt(pos);
-  return screen_ ? screen_->controlAt(at.x(), at.y()) : nullptr;
+ScreenView::Movie* ScreenView::movieAt(QPointF windowPoint) const {
+  Control* c = controlAt(windowPoint);
+  return c && c->kind() == Kind::AnimationPlayer ? movieOf(*c) : nullptr;
+}
+
+// Buttons inside a movie hear the pointer in the movie's own drawing coordinates.
+void ScreenView::pointerToMovies(QMouseEvent* e) {
+  Movie* m = movieAt(e->position());
+  if (pointerMovie_ && pointerMovie_ != m && pointerMovie_->player) {
+    tellMovie(*pointerMovie_->player, Pointer::Leave, {}, {});
+    updateMoviesRunning();
+  }
+  pointerMovie_ = m;
+  if (!m || !m->player) return;
+  const QRect w = toWindow(pixelRect(*m->control));
+  const Pointer what = e->type() == QEvent::MouseButtonPress     ? Pointer::Down
+                       : e->type() == QEvent::MouseButtonRelease ? Pointer::Up
+                                                                 : Pointer::Move;
+  if (what != Pointer::Move && e->button() != Qt::LeftButton) return;
+  tellMovie(*m->player, what, e->position() - QPointF(w.topLeft()), QRectF(0, 0, w.width(), w.height()));
+  if (!m->timer.isActive()) advanceMovie(*m);  // a stopped movie shows its button's new state at once
+  updateMoviesRunning();
+}
+
+void ScreenView::setCloseHover(bool on) {
+  if (on == closeHover_) return;
+  closeHover_ = on;
+  update(closeButtonRect());
+}
+
+void ScreenView::leaveEvent(QEvent*) {
+  setCloseHover(false);
+  if (pointerMovie_ && pointerMovie_->player) tellMovie(*pointerMovie_->player, Pointer::Leave, {}, {});
+  pointerMovie_ = nullptr;
 }
 
 void ScreenView::mouseMoveEvent(QMouseEvent* e) {
   if (!screen_) return;
-  Control* c = controlAt(e->position());
+  const bool overClose = closeButtonRect().contains(e->position().toPoint());
+  setCloseHover(overClose);
+  Control* c = overClose ? nullptr : controlAt(e->position());
   setCursor(c && c->definition().pointer == MousePointer::UpArrow ? Qt::UpArrowCursor : Qt::ArrowCursor);
+  if (overClose) return;
+  pointerToMovies(e);
   Screen* s = screen_;
-  const QPointF at = twipsAt(e->position());
+  const QPointF at = toTwips(e->position());
   s->program().event([&] { s->pointerMoved(at.x(), at.y()); });
 }
 
 void ScreenView::mousePressEvent(QMouseEvent* e) {
   if (!screen_ || e->button() != Qt::LeftButton || screen_->program().inEvent()) return;
+  if (closeButtonRect().contains(e->position().toPoint())) {
+    closePressed_ = true;
+    return;
+  }
+  pointerToMovies(e);
   buttonHeld_ = true;
   Screen* s = screen_;
-  const QPointF at = twipsAt(e->position());
+  const QPointF at = toTwips(e->position());
   s->program().event([&] { s->pointerPressed(at.x(), at.y()); });
 }
 
 void ScreenView::mouseReleaseEvent(QMouseEvent* e) {
-  if (!screen_ || e->button() != Qt::LeftButton || !buttonHeld_) return;
+  if (!screen_ || e->button() != Qt::LeftButton) return;
+  if (closePressed_) {
+    closePressed_ = false;
+    if (closeButtonRect().contains(e->position().toPoint())) close();  // exactly as the window's close box
+    return;
+  }
+  if (!buttonHeld_) return;
+  pointerToMovies(e);
   buttonHeld_ = false;
   Screen* s = screen_;
-  const QPointF at = twipsAt(e->position());
+  const QPointF at = toTwips(e->position());
   s->program().event([&] { s->pointerReleased(at.x(), at.y()); });
 }
 
@@ -377,7 +608,7 @@ void ScreenView::releaseHeldButton() {
   if (!screen_ || !buttonHeld_ || screen_->program().inEvent()) return;
   buttonHeld_ = false;
   Screen* s = screen_;
-  const QPointF at = twipsAt(mapFromGlobal(QCursor::pos()));
+  const QPointF at = toTwips(mapFromGlobal(QCursor::pos()));
   s->program().event([&] { s->pointerReleased(at.x(), at.y()); });
 }
 
@@ -436,6 +667,13 @@ int16_t shiftState(Qt::KeyboardModifiers m) {
 }  // namespace
 
 void ScreenView::keyPressEvent(QKeyEvent* e) {
+  // F11 switches full screen on and off, Esc leaves it; the screen still hears both keys as any other.
+  if (views_ && !e->isAutoRepeat()) {
+    if (e->key() == Qt::Key_F11)
+      views_->setFullScreen(!views_->fullScreen());
+    else if (e->key() == Qt::Key_Escape && views_->fullScreen())
+      views_->setFullScreen(false);
+  }
   if (!screen_) return QWidget::keyPressEvent(e);
   Screen* s = screen_;
   const int16_t code = int16_t(keyCodeOf(e->key()));
@@ -469,28 +707,55 @@ void ScreenView::closeEvent(QCloseEvent* e) {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-std::unique_ptr<ScreenView> WidgetViews::create(Screen& screen) { return std::make_unique<ScreenView>(screen); }
+std::unique_ptr<ScreenView> WidgetViews::create(Screen& screen) { return std::make_unique<ScreenView>(screen, this); }
+
+void WidgetViews::setFullScreen(bool on) {
+  fullScreen_ = on;
+  const std::vector<ScreenView*> open = open_;  // a window may go away while another one changes
+  for (ScreenView* v : open)
+    if (v->isVisible() || v->inFullScreen() != on) v->applyMode(on);
+  // The front window keeps the keyboard.
+  if (QWidget* active = QApplication::activeWindow()) active->activateWindow();
+}
 
 float WidgetViews::screenWidth(const Screen& screen) const {
-  const ScreenView* v = screen.view();
-  if (!v) return 9690.0f;
-  const int outer = v->frameGeometry().width();
   // Without a window manager the platform reports no border: assume the 3-pixel borders of the definitions.
-  if (outer <= v->width()) return 9690.0f;
-  return float(outer * kTwipsPerPixel);
+  constexpr float kDefinedWidth = 9690.0f;
+  const ScreenView* v = screen.view();
+  if (!v) return kDefinedWidth;
+  if (fullScreen_ || v->inFullScreen() || v->width() != kClientWidth)
+    return windowedWidth_ > 0 ? windowedWidth_ : kDefinedWidth;
+  const int outer = v->frameGeometry().width();
+  if (outer <= v->width()) return kDefinedWidth;
+  windowedWidth_ = float(outer * kTwipsPerPixel);
+  return windowedWidth_;
 }
+
+namespace {
+// A box belongs to the program's front window: it opens centred above it (full screen too) and stays above it.
+// Only the platform window is tied to it, so that a window going away never takes the box with it.
+void placeAboveFront(QDialog& box) {
+  QWindow* front = QGuiApplication::focusWindow();
+  if (QWidget* active = QApplication::activeWindow()) front = active->windowHandle();
+  if (!front) return;
+  box.winId();
+  if (QWindow* own = box.windowHandle()) own->setTransientParent(front);
+}
+}  // namespace
 
 void WidgetDialogs::message(const QString& title, const QString& text) {
   QString shown = text;
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
   QMessageBox box(QMessageBox::NoIcon, title, shown, QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
+  placeAboveFront(box);
   box.exec();
 }
 
 std::optional<QString> WidgetDialogs::input(const QString& title, const QString& prompt) {
   QInputDialog box;
   box.setWindowModality(Qt::ApplicationModal);
+  placeAboveFront(box);
   box.setWindowTitle(title);
   box.setLabelText(prompt);
   box.setTextValue(QString());

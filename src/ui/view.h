@@ -34,13 +34,21 @@ class TimerClock : public QObject {
   bool running_ = false;
 };
 
+class WidgetViews;
+
 // The window of one loaded screen. Every control is drawn by the program on this one surface, in two layers
 // (windowless below, windowed above), each in its stored order; only what changed is repainted.
+//
+// The screens are laid out on a 640×480 picture. In a window the picture is the window; in full screen it is
+// scaled uniformly to the largest size that fits and centred, with plain dark bands beside it. Everything is
+// drawn at the scale in use (pictures from their sources, movies as vectors, labels with their font), and the
+// pointer is mapped back to the picture, so the screens never see a difference.
 class ScreenView : public QWidget {
  public:
-  explicit ScreenView(Screen& screen);
+  explicit ScreenView(Screen& screen, WidgetViews* views = nullptr);
   ~ScreenView() override;
 
+  // Shows the window in the program's mode: centred on the screen, or full screen.
   void showCentred();
   void bringToFront();
   void controlChanged(const Control& c, const QRectF& before, bool geometryOnly);
@@ -49,6 +57,25 @@ class ScreenView : public QWidget {
   // The screen has been unloaded: forget its controls; the window goes away when the event loop deletes it.
   void detach();
 
+  // The point of the 640×480 picture under a point of the window (pixels); outside 0..640 × 0..480 over a band.
+  QPointF toPicture(QPointF windowPoint) const;
+  // The same point in twips, as the screens' controls are placed.
+  QPointF toTwips(QPointF windowPoint) const { return toPicture(windowPoint) * kTwipsPerPixel; }
+  // Where a rectangle of the picture (pixels) is drawn in the window.
+  QRect toWindow(const QRect& picturePixels) const;
+  // Where the whole picture is drawn, and its scale.
+  QRect pictureRect() const { return toWindow(QRect(0, 0, 640, 480)); }
+  qreal scale() const { return scale_; }
+  // The close button drawn in the top-right corner in full screen (empty in a window): it does what the window's
+  // close box does.
+  QRect closeButtonRect() const;
+  // Follows the program's mode (full screen or a window).
+  void applyMode(bool fullScreen);
+  bool inFullScreen() const { return fullScreen_; }
+  // Movies advance on their own clocks; tests and benchmarks may hold them and step every movie one frame.
+  void setMoviesRunning(bool on);
+  void advanceMovies();
+
  protected:
   void paintEvent(QPaintEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
@@ -56,6 +83,8 @@ class ScreenView : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
@@ -64,18 +93,33 @@ class ScreenView : public QWidget {
 
  private:
   struct Movie;
-  QRect pixelRect(const Control& c) const;  // in window pixels; empty when the control cannot be seen
+  QRect pixelRect(const Control& c) const;  // in picture pixels
+  // Every window pixel a rectangle of the picture (pixels) may touch when drawn at the current scale.
+  QRect windowArea(const QRect& picturePixels) const;
   void paintLayer(QPainter& p, const std::vector<Control*>& layer, const QRegion& dirty, QPoint origin);
-  void paintControl(QPainter& p, const Control& c, const QRect& r);
+  void paintControl(QPainter& p, const Control& c, const QRect& r, const QRect& w);
+  void paintCloseButton(QPainter& p);
+  Movie* movieOf(const Control& c) const;
   void loadMovie(AnimationPlayer& player, const QString& url);
+  void advanceMovie(Movie& m);
   void updateMoviesRunning();
-  Control* controlAt(QPointF pos) const;
-  QPointF twipsAt(QPointF pos) const;  // a point of the window in twips of the client area
-  void paintFocusMark(QPainter& p);
+  Control* controlAt(QPointF windowPoint) const;
+  Movie* movieAt(QPointF windowPoint) const;
+  void pointerToMovies(QMouseEvent* e);
+  void setCloseHover(bool on);
+  void paintFocusMark(QPainter& p, const QRegion& dirty);
   void releaseHeldButton();
 
   Screen* screen_;
-  Picture background_;  // the screen's own picture, decoded while the window lives
+  WidgetViews* views_;
+  bool fullScreen_ = false;
+  qreal scale_ = 1.0;
+  QPoint origin_;           // the picture's top-left corner in the window
+  QRect windowedGeometry_;  // where the window was before it went full screen
+  bool closePressed_ = false, closeHover_ = false;
+  bool moviesHeld_ = false;
+  Movie* pointerMovie_ = nullptr;  // the movie under the pointer, whose buttons hear it
+  Picture background_;             // the screen's own picture, decoded while the window lives
   std::vector<std::unique_ptr<TimerClock>> clocks_;
   std::vector<std::unique_ptr<Movie>> movies_;
   bool buttonHeld_ = false;  // the left button went down in this window
@@ -84,14 +128,24 @@ class ScreenView : public QWidget {
   QTimer frameTimer_;
 };
 
-// Windows for the real program.
+// Windows for the real program. Full screen is a mode of the whole program: every open window follows it, and a
+// screen opened while it is on opens full screen too.
 class WidgetViews : public ViewFactory {
  public:
   std::unique_ptr<ScreenView> create(Screen& screen) override;
+  // The same in both modes: the rules read the width of the window the screen has when it is not full screen.
   float screenWidth(const Screen& screen) const override;
+  bool fullScreen() const { return fullScreen_; }
+  void setFullScreen(bool on);
+
+ private:
+  friend class ScreenView;
+  bool fullScreen_ = false;
+  std::vector<ScreenView*> open_;
+  mutable float windowedWidth_ = 0;  // twips, once a framed window has been seen
 };
 
-// The program's boxes as Qt dialogs.
+// The program's boxes as Qt dialogs, centred above the program's front window and taking the keyboard.
 class WidgetDialogs : public Dialogs {
  public:
   void message(const QString& title, const QString& text) override;

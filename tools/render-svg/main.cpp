@@ -1,11 +1,13 @@
 // render-svg: renders one picture source to the JPEGs the game loads.
 //
-//   render-svg [--depfile FILE] INPUT.svg OUT.jpg OUT@2x.jpg
+//   render-svg [--depfile FILE] INPUT.svg OUT.jpg OUT@2x.jpg [OUT.svg]
 //
 // The picture is drawn at exactly the width and height its <svg> element
 // states, and again at twice that for HiDPI screens, onto white (JPEG has no
 // transparency). <tv:include> elements are expanded first (see svginclude.h);
-// --depfile writes a Makefile-style list of every file read, for the build.
+// OUT.svg receives that self-contained source, which the game draws at any
+// larger scale (full screen). --depfile writes a Makefile-style list of every
+// file read, for the build.
 
 #include <unistd.h>
 
@@ -79,7 +81,8 @@ int main(int argc, char* argv[]) {
     depfile = args.at(1);
     args = args.mid(2);
   }
-  if (args.size() != 3) return fail(QStringLiteral("usage: render-svg [--depfile FILE] INPUT.svg OUT.jpg OUT@2x.jpg"));
+  if (args.size() != 3 && args.size() != 4)
+    return fail(QStringLiteral("usage: render-svg [--depfile FILE] INPUT.svg OUT.jpg OUT@2x.jpg [OUT.svg]"));
   const QString& input = args.at(0);
   const QString& out1 = args.at(1);
   const QString& out2 = args.at(2);
@@ -97,6 +100,11 @@ int main(int argc, char* argv[]) {
 
   if (!renderTo(svg, size, out1) || !renderTo(svg, size * 2, out2))
     return fail(QStringLiteral("cannot write %1 or %2").arg(out1, out2));
+  if (args.size() == 4) {
+    QFile flat(args.at(3));
+    if (!flat.open(QIODevice::WriteOnly | QIODevice::Truncate) || flat.write(expanded.xml) != expanded.xml.size())
+      return fail(QStringLiteral("cannot write %1").arg(args.at(3)));
+  }
 
   if (!depfile.isEmpty()) {
     QFile dep(depfile);

@@ -1,0 +1,48 @@
+#include "app/options.h"
+
+#include <QCommandLineParser>
+
+namespace app {
+
+namespace {
+
+const char kHelp[] =
+    "Kullanım: tarvelo [SEÇENEK]\n"
+    "Tarvelo: çocuklar için atık ayırma oyunu.\n"
+    "\n"
+    "Seçenekler:\n"
+    "  --fullscreen   Oyunu tam ekran başlatır. Oyun sırasında F11 tam ekranı açıp kapatır, Esc kapatır.\n"
+    "  -h, --help     Bu yardımı gösterir.\n";
+
+}  // namespace
+
+std::optional<int> readOptions(const QStringList& arguments, Options& options, QString& out, QString& err) {
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption fullScreen(QStringLiteral("fullscreen"));
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+  parser.addOption(fullScreen);
+  parser.addOption(help);
+  const bool parsed = parser.parse(arguments);
+  if (parser.isSet(help)) {
+    out = QString::fromUtf8(kHelp);
+    return 0;
+  }
+  QString wrong;
+  if (!parser.unknownOptionNames().isEmpty()) {
+    const QString name = parser.unknownOptionNames().first();
+    wrong = QStringLiteral("bilinmeyen seçenek: %1%2").arg(name.size() == 1 ? "-" : "--", name);
+  } else if (!parsed) {
+    wrong = parser.errorText();
+  } else if (!parser.positionalArguments().isEmpty()) {
+    wrong = QStringLiteral("beklenmeyen argüman: %1").arg(parser.positionalArguments().first());
+  }
+  if (!wrong.isEmpty()) {
+    err = QStringLiteral("tarvelo: %1\nSeçenekler için: tarvelo --help\n").arg(wrong);
+    return 2;
+  }
+  options.fullScreen = parser.isSet(fullScreen);
+  return std::nullopt;
+}
+
+}  // namespace app

@@ -1,0 +1,226 @@
+#!/usr/bin/env python3
+"""Full screen on a real X server: the options, the window covering a 1920x1080 screen with the picture scaled and
+centred and sharp, F11 and back, clicks at scaled points, and the close button.
+
+    fullscreen_test.py --program PATH/tarvelo --movies DIR
+
+Starts its own Xvfb (no window manager) and the real program from a scratch folder with a full top-ten table, so
+that no box opens. Screenshots are taken with ImageMagick's import; sharpness is the mean difference between a
+picture and a slightly blurred copy of itself, compared with the window's own picture blown up to the same size.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+MENU = "Tarvelo - Ana Ekran"
+SCORES = "Tarvelo - En İyi Skorlar"
+failures = []
+
+
+def check(name, cond, detail=""):
+    print(("ok   " if cond else "FAIL ") + name + (f": {detail}" if detail and not cond else ""))
+    if not cond:
+        failures.append(name)
+
+
+class Display:
+    """A private Xvfb: the server picks a free display number and reports it (-displayfd); no TCP."""
+
+    def __init__(self, size):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24", "-nolisten", "tcp"],
+                                     pass_fds=(w,), stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(r, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(r)
+        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+
+    def run(self, *args, **kw):
+        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, **kw)
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def find(display, title, timeout=20.0):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        out = display.run("xdotool", "search", "--onlyvisible", "--name", "^" + title + "$").stdout.split()
+        if out:
+            return out[-1]
+        time.sleep(0.05)
+    return None
+
+
+def geometry(display, window):
+    """(x, y, width, height) of a window on the screen."""
+    info = display.run("xwininfo", "-id", window).stdout
+    values = {}
+    for line in info.splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def wait_geometry(display, window, wanted, timeout=5.0):
+    end = time.monotonic() + timeout
+    g = None
+    while time.monotonic() < end:
+        g = geometry(display, window)
+        if g == wanted:
+            break
+        time.sleep(0.05)
+    return g
+
+
+def shot(display, path, crop=None):
+    display.run("import", "-window", "root", path, check=True)
+    if crop:
+        subprocess.run(["convert", path, "-crop", crop, "+repage", path], check=True)
+
+
+def value(*args):
+    return float(subprocess.run(["convert", *args, "-format", "%[fx:mean]", "info:"], capture_output=True,
+                                text=True, check=True).stdout)
+
+
+def sharpness(path):
+    """Mean difference between the picture and itself blurred by one pixel: blown-up pixels have little of it."""
+    return value(path, "-colorspace", "gray", "(", "+clone", "-blur", "0x1", ")", "-compose", "difference",
+                 "-composite")
+
+
+def pixel(path, x, y):
+    out = subprocess.run(["convert", path, "-format", f"%[pixel:p{{{x},{y}}}]", "info:"], capture_output=True,
+                         text=True, check=True).stdout
+    return out.strip()
+
+
+def click(display, x, y):
+    display.run("xdotool", "mousemove", "--sync", str(x), str(y))
+    time.sleep(0.1)
+    display.run("xdotool", "click", "1")
+
+
+def options(program):
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env.pop("QT_QPA_PLATFORM", None)  # help needs no display at all
+    help_ = subprocess.run([program, "--help"], env=env, capture_output=True, text=True, timeout=30)
+    check("--help: exit code 0", help_.returncode == 0, str(help_.returncode) + help_.stderr[-500:])
+    check("--help lists --fullscreen and --help", "--fullscreen" in help_.stdout and "--help" in help_.stdout,
+          help_.stdout)
+    env["QT_QPA_PLATFORM"] = "offscreen"
+    for wrong in ("--fulscreen", "-x", "extra"):
+        r = subprocess.run([program, wrong], env=env, capture_output=True, text=True, timeout=30)
+        check(f"{wrong}: exit code 2", r.returncode == 2, str(r.returncode))
+        check(f"{wrong}: says what is wrong", wrong.lstrip("-") in r.stderr and "--help" in r.stderr, r.stderr)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--program", required=True)
+    ap.add_argument("--movies", required=True)
+    a = ap.parse_args()
+    options(a.program)
+
+    folder = tempfile.mkdtemp(prefix="tarvelo-full-")
+    display = Display("1920x1080")
+    proc = None
+    try:
+        for name in os.listdir(a.movies):
+            if name.endswith(".swf"):
+                shutil.copy2(os.path.join(a.movies, name), folder)
+        exe = os.path.join(folder, "tarvelo")
+        shutil.copy2(a.program, exe)
+        with open(os.path.join(folder, "skor.dat"), "wb") as f:
+            f.write(b"".join(b'"Test",32767\r\n' for _ in range(10)))
+        proc = subprocess.Popen([exe, "--fullscreen"], env=display.env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE)
+        menu = find(display, MENU)
+        check("the menu opens", menu is not None)
+        if menu is None:
+            return
+        check("full screen: the window covers the screen exactly",
+              wait_geometry(display, menu, (0, 0, 1920, 1080)) == (0, 0, 1920, 1080))
+        time.sleep(1.0)
+        full = os.path.join(folder, "full.png")
+        shot(display, full)
+        band = "srgb(32,32,32)"
+        check("the bands are one plain dark colour",
+              all(pixel(full, x, y) == band for x, y in ((0, 0), (239, 540), (100, 1079), (1680, 540), (1919, 1079))),
+              [pixel(full, x, y) for x, y in ((0, 0), (239, 540), (1680, 540))])
+        check("the picture starts at x = 240", pixel(full, 240, 540) != band and pixel(full, 1679, 540) != band)
+        subprocess.run(["convert", full, "-crop", "1440x1080+240+0", "+repage", full], check=True)
+
+        display.run("xdotool", "windowfocus", "--sync", menu)
+        display.run("xdotool", "key", "F11")
+        end = time.monotonic() + 5
+        while time.monotonic() < end and geometry(display, menu)[2:] != (640, 480):
+            time.sleep(0.05)
+        x, y, w, h = geometry(display, menu)
+        check("F11: back to a 640x480 window in the middle",
+              (w, h) == (640, 480) and abs(x - 640) <= 1 and abs(y - 300) <= 1, str((x, y, w, h)))
+        time.sleep(0.5)
+        small = os.path.join(folder, "small.png")
+        shot(display, small, f"640x480+{x}+{y}")
+        blown = os.path.join(folder, "blown.png")
+        subprocess.run(["convert", small, "-resize", "1440x1080!", blown], check=True)
+        same = value(full, blown, "-compose", "difference", "-composite", "-colorspace", "gray")
+        check("full screen shows the window's picture, scaled", same < 0.04, f"mean difference {same:.4f}")
+        crisp, soft = sharpness(full), sharpness(blown)
+        print(f"     sharpness: full screen {crisp:.5f}, the window blown up {soft:.5f}")
+        check("full screen is sharper than the window blown up", crisp > 1.4 * soft, f"{crisp:.5f} vs {soft:.5f}")
+
+        display.run("xdotool", "key", "F11")
+        check("F11 again: full screen", wait_geometry(display, menu, (0, 0, 1920, 1080)) == (0, 0, 1920, 1080))
+        # The fifth menu button (the scores) at its place on the scaled picture.
+        click(display, 240 + int(220 * 2.25), int((123 + 48 * 4 + 18) * 2.25))
+        scores = find(display, SCORES, 10)
+        check("a click at the scaled button opens its screen", scores is not None)
+        if scores:
+            check("a screen opened in full screen opens full screen",
+                  wait_geometry(display, scores, (0, 0, 1920, 1080)) == (0, 0, 1920, 1080))
+            time.sleep(0.3)
+            click(display, 1920 - 32, 32)
+            end = time.monotonic() + 10
+            while time.monotonic() < end and find(display, SCORES, 0.1):
+                time.sleep(0.05)
+            check("the close button closes the screen", find(display, SCORES, 0.1) is None)
+            check("the program goes on with the menu", proc.poll() is None)
+        time.sleep(0.3)
+        click(display, 1920 - 32, 32)
+        try:
+            code = proc.wait(timeout=20)
+            check("the close button on the menu ends the program with 0", code == 0, str(code))
+        except subprocess.TimeoutExpired:
+            check("the close button on the menu ends the program", False)
+    finally:
+        if os.environ.get("TARVELO_KEEP_SHOTS"):
+            for name in ("full.png", "small.png", "blown.png"):
+                if os.path.exists(os.path.join(folder, name)):
+                    shutil.copy2(os.path.join(folder, name), os.environ["TARVELO_KEEP_SHOTS"])
+        if proc and proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        display.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
+    print("FAILED: " + ", ".join(failures) if failures else "all passed")
+    sys.exit(1 if failures else 0)
