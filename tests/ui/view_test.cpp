@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "game/frmOyun.h"
+#include "media/swf/swf.h"
 #include "support/test_program.h"
 
 namespace {
@@ -167,6 +168,35 @@ TEST_F(View, F11AndEscSwitchFullScreenAndStillReachTheScreen) {
     EXPECT_EQ(child.movieLoads(), loads + 1) << s.key;
     EXPECT_TRUE(child.movie().endsWith("_dur.swf")) << s.key;
   }
+}
+
+// Each movie frame repaints exactly the area the player reports changed, mapped into the window.
+TEST_F(View, AMovieFrameRepaintsOnlyWhatTheMovieChanged) {
+  for (bool fullScreen : {false, true}) {
+    views.setFullScreen(fullScreen);
+    show("frmYonerge");  // held before its first frame, so that its twin keeps step
+    ui::ScreenView& v = *program->screen("frmYonerge").view();
+    const auto& control = program->screen("frmYonerge").get<ui::AnimationPlayer>("swfKiz");
+    v.setMoviesRunning(false);
+    settle();
+    swf::Player twin(swf::loadMovieFile(control.movie()));
+    const QRect w = v.toWindow(QRect(0, 0, 641, 481));
+    const QRectF target(0, 0, w.width(), w.height());
+    twin.takeChanged(target);
+    for (int frame = 0; frame < 24; ++frame) {
+      PaintSpy spy;
+      v.installEventFilter(&spy);
+      v.advanceMovies();
+      twin.advance();
+      settle(20);
+      v.removeEventFilter(&spy);
+      const QRegion expected = twin.takeChanged(target).translated(w.topLeft());
+      EXPECT_EQ(spy.painted, expected) << fullScreen << " frame " << frame;
+      EXPECT_LE(spy.paints, expected.isEmpty() ? 0 : 1);
+    }
+    program->event([&] { program->screen("frmYonerge").Unload(); });
+  }
+  views.setFullScreen(false);
 }
 
 }  // namespace
