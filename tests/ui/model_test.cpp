@@ -103,10 +103,10 @@ TEST_F(Model, StoredOrderIsTheOrderOfTheLayers) {
 // --- painting -----------------------------------------------------------------------------------------------
 
 // Lets the window draw what it has gathered (it draws at most once a display frame).
-void settle() {
+void settle(int ms = 60) {
   QElapsedTimer t;
   t.start();
-  while (t.elapsed() < 60) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 struct PaintSpy : QObject {
@@ -134,7 +134,7 @@ TEST_F(Painting, MovingOneControlRepaintsOnlyWhereItWasAndIs) {
   slot.setPicture(game.control("imgMetal").picture());
   slot.move(3000, 1500);
   slot.setVisible(true);
-  settle();
+  settle(300);  // the window's first drawing and the slot's move are done, even on a busy machine
   PaintSpy spy;
   game.view()->installEventFilter(&spy);
 
