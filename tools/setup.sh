@@ -13,7 +13,7 @@ case "$mode" in run|test) ;; *) echo "usage: $0 run|test" >&2; exit 2 ;; esac
 cd "$(dirname "$0")/.."
 
 run_packages=(
-  build-essential cmake ninja-build pkg-config zlib1g-dev
+  build-essential cmake ninja-build pkg-config zlib1g-dev liblzma-dev
   qt6-base-dev qt6-svg-dev qt6-multimedia-dev libqt6svg6 qt6-qpa-plugins qt6-translations-l10n libx11-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-comic-neue fonts-comfortaa fonts-sil-andika fonts-liberation2 fonts-dejavu-core

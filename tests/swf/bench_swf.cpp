@@ -1,14 +1,18 @@
-// Time to draw one frame: a full-window 640 x 480 movie with about a hundred shapes, and a
-// small 89 x 89 character movie; plus loading a movie that is already cached.
+// Time to draw one frame: a full-window 640 x 480 movie with about a hundred shapes, a
+// bitmap-heavy one, and a small 89 x 89 character movie; plus loading a movie that is
+// already cached.
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 
+#include "bytes.h"
 #include "compiler.h"
 #include "swf.h"
 
@@ -97,6 +101,75 @@ void drawFrames(benchmark::State& state, const QByteArray& bytes, int w, int h) 
 
 void BM_Frame640x480_100Shapes(benchmark::State& state) { drawFrames(state, compileOrDie(bigMovieSource()), 640, 480); }
 BENCHMARK(BM_Frame640x480_100Shapes)->Unit(benchmark::kMillisecond);
+
+// A 640 x 480 photo (JPEG) behind 24 semi-transparent 64 x 64 lossless bitmaps, half of
+// them clipped and smoothed, half repeating, each turning a little every frame.
+QByteArray bitmapMovie() {
+  using namespace swftest;
+  QImage photo(640, 480, QImage::Format_RGB32);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) photo.setPixel(x, y, qRgb(x * 255 / 640, y * 255 / 480, (x ^ y) & 255));
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  photo.save(&buffer, "JPEG", 85);
+  QByteArray sprite;  // premultiplied ARGB, a soft disc
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const int d = (x - 32) * (x - 32) + (y - 32) * (y - 32);
+      const int a = d < 900 ? 255 : d < 1024 ? 128 : 0;
+      sprite.append(char(a)).append(char(a * x / 64)).append(char(a / 2)).append(char(a * y / 64));
+    }
+  uLongf n = compressBound(sprite.size());
+  QByteArray z(static_cast<qsizetype>(n), 0);
+  compress2(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(sprite.data()), sprite.size(), 6);
+  z.resize(static_cast<qsizetype>(n));
+  auto fillSquare = [](uint16_t id, uint16_t bitmap, uint8_t type, int size) {
+    Bits s;
+    s.u16(id).rect(16, 0, size, 0, size).u8(1).u8(type).u16(bitmap);
+    s.ub(1, 1).ub(17, 5).sb(20 << 16, 17).sb(20 << 16, 17).ub(0, 1).ub(0, 5);  // 1 bitmap pixel = 20 twips
+    s.u8(0).ub(1, 4).ub(0, 4);
+    s.ub(0, 1).ub(0, 1).ub(0, 1).ub(1, 1).ub(0, 1).ub(1, 1).ub(16, 5).sb(0, 16).sb(0, 16).ub(1, 1);
+    auto line = [&](bool vertical, int d) { s.ub(1, 1).ub(1, 1).ub(14, 4).ub(0, 1).ub(vertical, 1).sb(d, 16); };
+    line(false, size);
+    line(true, size);
+    line(false, -size);
+    line(true, -size);
+    s.ub(0, 6);
+    return tag(32, s.bytes());
+  };
+  QByteArray tags =
+      tag(21, Bits().u16(1).raw(jpeg).bytes()) + tag(36, Bits().u16(2).u8(5).u16(64).u16(64).raw(z).bytes());
+  tags += fillSquare(10, 1, 0x41, 640 * 20 - 20);
+  tags += fillSquare(11, 2, 0x41, 64 * 20);
+  tags += fillSquare(12, 2, 0x42, 64 * 20);
+  tags += place(1, 10);
+  const int frames = 24;
+  for (int f = 0; f < frames; ++f) {
+    for (int i = 0; i < 24; ++i) {
+      const double angle = (f * 15 + i * 30) * M_PI / 180;
+      Bits p;
+      p.u8(f == 0 ? 0x06 : 0x05).u16(static_cast<uint16_t>(2 + i));
+      if (f == 0) p.u16(i % 2 ? 11 : 12);
+      const int32_t c = static_cast<int32_t>(std::cos(angle) * 65536),
+                    sn = static_cast<int32_t>(std::sin(angle) * 65536);
+      p.ub(1, 1).ub(19, 5).sb(c, 19).sb(c, 19).ub(1, 1).ub(19, 5).sb(sn, 19).sb(-sn, 19);
+      p.ub(20, 5).sb((40 + (i % 6) * 100) * 20, 20).sb((40 + (i / 6) * 110) * 20, 20);
+      tags += tag(26, p.bytes());
+    }
+    tags += showFrame();
+  }
+  return movie(tags + end(), 640 * 20, 480 * 20, 12 << 8, frames);
+}
+
+void BM_Frame640x480_Bitmaps(benchmark::State& state) { drawFrames(state, bitmapMovie(), 640, 480); }
+BENCHMARK(BM_Frame640x480_Bitmaps)->Unit(benchmark::kMillisecond);
+
+void BM_ParseBitmapMovie(benchmark::State& state) {
+  const QByteArray bytes = bitmapMovie();
+  for (auto _ : state) benchmark::DoNotOptimize(swf::parseMovie(bytes));
+}
+BENCHMARK(BM_ParseBitmapMovie)->Unit(benchmark::kMillisecond);
 
 void BM_Frame89x89(benchmark::State& state) { drawFrames(state, compileOrDie(kSmallSource), 89, 89); }
 BENCHMARK(BM_Frame89x89)->Unit(benchmark::kMillisecond);

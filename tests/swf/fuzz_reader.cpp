@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstdint>
@@ -11,7 +12,22 @@
 
 #include "swf.h"
 
+namespace {
+
+// Edit text in device fonts is laid out only with a GUI application (offscreen here).
+void ensureGuiApplication() {
+  if (QCoreApplication::instance()) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "swf_fuzz";
+  static char* argv[] = {name, nullptr};
+  new QGuiApplication(argc, argv);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  ensureGuiApplication();
   auto movie = swf::parseMovie(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
   if (!movie) return 0;
   swf::Player player(movie);

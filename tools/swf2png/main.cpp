@@ -3,6 +3,7 @@
 // Renders one frame of a movie to a PNG: frame N shows the main timeline and every sprite
 // advanced N frames since they were placed (wrapping around their loops).
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
@@ -25,6 +26,13 @@ bool toInt(const char* text, int& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Device-font text needs the font database of a GUI application; no window is shown.
+  // Qt's own notes (the platform, undecodable bitmaps) are not this tool's output.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(msg));
+  });
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   if (argc != 4 && argc != 6) return fail("usage: swf2png FILE.swf FRAME OUT.png [WIDTH HEIGHT]");
   const QString input = QString::fromLocal8Bit(argv[1]);
   int frame = 0;

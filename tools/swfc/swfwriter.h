@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "art.h"
+#include "tags.h"
 
 namespace swfc {
 
@@ -36,16 +37,7 @@ class BitWriter {
   int used_ = 0;
 };
 
-enum TagCode : int {
-  kEnd = 0,
-  kShowFrame = 1,
-  kSetBackgroundColor = 9,
-  kPlaceObject2 = 26,
-  kRemoveObject2 = 28,
-  kDefineShape3 = 32,
-  kDefineSprite = 39,
-  kDefineShape4 = 83,
-};
+using enum swf::TagCode;  // tag codes shared with the reader
 
 void writeTag(QByteArray& out, int code, const QByteArray& body);
 void writeRect(BitWriter& w, int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -56,8 +57,12 @@ struct FillStyle {
   Matrix matrix;                    // gradient square (-16384..16384) to shape space
   std::vector<GradientStop> stops;  // gradients
   Spread spread = Spread::Pad;
-  double focal = 0;       // focal radial: -1..1 along the x axis
-  uint16_t bitmapId = 0;  // bitmaps are not drawn; kept for completeness
+  bool linearRgb = false;  // gradient colours interpolated in linear light
+  double focal = 0;        // focal radial: -1..1 along the x axis
+  // Bitmap fills: the matrix maps bitmap pixels to shape twips (20 per pixel unscaled).
+  uint16_t bitmapId = 0;
+  bool clipped = false;  // outside the bitmap its edge pixels continue; otherwise it repeats
+  bool smoothed = true;
 };
 
 enum class Cap : uint8_t { Round, None, Square };
@@ -128,11 +133,85 @@ struct Sprite {
   Timeline timeline;
 };
 
-enum class CharacterKind : uint8_t { Shape, Sprite };
+// A bitmap as stored: decoded by the renderer (bitmap.h), so reading stays cheap.
+enum class BitmapFormat : uint8_t { Jpeg, Lossless, Lossless2 };
+
+struct Bitmap {
+  uint16_t id = 0;
+  BitmapFormat format = BitmapFormat::Jpeg;
+  std::vector<uint8_t> data;   // JPEG/PNG/GIF bytes, or the zlib-compressed pixels of a lossless bitmap
+  std::vector<uint8_t> alpha;  // JPEG: zlib-compressed alpha plane, one byte per pixel (may be empty)
+  bool usesTables = false;     // DefineBits: the movie's JPEGTables come first
+  // Lossless bitmaps: 3 colour-mapped, 4 15-bit, 5 24/32-bit.
+  uint8_t losslessFormat = 0;
+  uint16_t width = 0, height = 0;
+  uint16_t colorTableSize = 0;  // entries (1..256)
+};
+
+// A shape tween: start and end states whose edges pair one to one, and whose fill and
+// line styles pair by index. Both use a single style group; edges carry the styles
+// chosen in the start records.
+struct MorphShape {
+  uint16_t id = 0;
+  int version = 1;  // 1 DefineMorphShape, 2 DefineMorphShape2
+  Shape start, end;
+};
+
+// Glyph outlines in font units: `emSize` units per em (1024, or 20480 for DefineFont3).
+struct Font {
+  uint16_t id = 0;
+  double emSize = 1024;
+  std::vector<std::vector<Edge>> glyphs;  // fill0 or fill1 = 1 marks the inside
+  std::vector<uint16_t> codes;            // character of each glyph, when known
+  std::vector<int16_t> advances;          // layout advance of each glyph, when known
+  bool hasLayout = false;
+  int ascent = 0, descent = 0, leading = 0;  // font units
+  std::string name;
+  bool bold = false, italic = false;
+};
+
+struct TextGlyph {
+  uint32_t index = 0;  // into the font's glyphs
+  int32_t advance = 0;
+};
+
+// Glyphs sharing a font, colour and height, on one line.
+struct TextRun {
+  uint16_t fontId = 0;
+  Rgba color;
+  int32_t x = 0, y = 0;  // reference point of the first glyph, twips in the text's space
+  uint16_t height = 0;   // em size in twips
+  std::vector<TextGlyph> glyphs;
+};
+
+struct Text {
+  uint16_t id = 0;
+  Rect bounds;
+  Matrix matrix;
+  std::vector<TextRun> runs;
+};
+
+enum class TextAlign : uint8_t { Left, Right, Center, Justify };
+
+struct EditText {
+  uint16_t id = 0;
+  Rect bounds;
+  bool wordWrap = false, multiline = false, password = false, html = false, useOutlines = false, border = false;
+  bool hasFont = false;
+  uint16_t fontId = 0;
+  uint16_t height = 240;  // twips
+  Rgba color{0, 0, 0, 255};
+  TextAlign align = TextAlign::Left;
+  uint16_t leftMargin = 0, rightMargin = 0, indent = 0;
+  int16_t leading = 0;
+  std::string text;  // UTF-8 (SWF 6+) as stored; HTML when `html`
+};
+
+enum class CharacterKind : uint8_t { Shape, Sprite, Bitmap, Morph, Font, Text, EditText };
 
 struct CharacterRef {
   CharacterKind kind;
-  uint32_t index;  // into Movie::shapes or Movie::sprites
+  uint32_t index;  // into the Movie vector of that kind
 };
 
 class RenderCache;  // painter paths and brushes, built by the player once per movie
@@ -146,6 +225,12 @@ struct Movie {
   Rgba background{255, 255, 255, 255};
   std::vector<Shape> shapes;
   std::vector<Sprite> sprites;
+  std::vector<Bitmap> bitmaps;
+  std::vector<uint8_t> jpegTables;  // shared by DefineBits bitmaps
+  std::vector<MorphShape> morphs;
+  std::vector<Font> fonts;
+  std::vector<Text> texts;
+  std::vector<EditText> editTexts;
   std::unordered_map<uint16_t, CharacterRef> dictionary;
   Timeline timeline;
   std::shared_ptr<const RenderCache> renderCache;  // set by parseMovie()

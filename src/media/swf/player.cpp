@@ -428,7 +428,7 @@ struct Player::Impl {
   void drawShape(QPainter& p, const ShapeGeometry& g, const ColorTransform& cx) const {
     const bool plain = cx.isIdentity();
     for (const GroupGeometry& group : g.groups) {
-      for (const FillGeometry& f : group.fills) p.fillPath(f.path, plain ? f.brush : makeBrush(*f.style, cx));
+      for (const FillGeometry& f : group.fills) drawFill(p, f, cx);
       for (const StrokeGeometry& s : group.strokes) {
         const QPen pen = plain ? s.pen : makePen(*s.style, cx);
         if (!s.pen.isCosmetic()) {
@@ -452,8 +452,8 @@ struct Player::Impl {
   void maskPath(const DisplayObject& o, const QTransform& t, QPainterPath& out, int nesting) const {
     if (!o.ref || nesting > kMaxNesting) return;
     const QTransform here = toQTransform(o.matrix) * t;
-    if (o.ref->kind == CharacterKind::Shape) {
-      out.addPath(here.map(cache->shape(o.ref->index).coverage()));
+    if (auto g = cache->geometry(*o.ref, o.ratio)) {
+      out.addPath(here.map(g->coverage()));
     } else if (o.sprite) {
       for (const auto& [depth, child] : o.sprite->list) maskPath(child, here, out, nesting + 1);
     }
@@ -492,14 +492,14 @@ struct Player::Impl {
     if (!o.ref || nesting > kMaxNesting) return;
     const QTransform t = toQTransform(o.matrix) * parent;
     const ColorTransform cx = o.cxform.then(parentCx);
-    if (o.ref->kind == CharacterKind::Shape) {
-      if (o.ref->index < shapeBoxes.size()) {
+    if (auto g = cache->geometry(*o.ref, o.ratio)) {
+      if (o.ref->kind == CharacterKind::Shape && o.ref->index < shapeBoxes.size()) {
         const Box& box = shapeBoxes[o.ref->index];
         const QRectF r = t.mapRect(box.rect).adjusted(-box.pxMargin, -box.pxMargin, box.pxMargin, box.pxMargin);
         if (!r.intersects(deviceClip)) return;
       }
       p.setTransform(t);
-      drawShape(p, cache->shape(o.ref->index), cx);
+      drawShape(p, *g, cx);
     } else if (o.sprite) {
       drawList(p, *o.sprite, t, cx, nesting + 1);
     }

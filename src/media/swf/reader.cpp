@@ -1,9 +1,12 @@
 #include "reader.h"
 
+#include <lzma.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+
+#include "reader_common.h"
 
 namespace swf {
 
@@ -33,114 +36,11 @@ ColorTransform ColorTransform::then(const ColorTransform& outer) const {
 
 namespace {
 
-enum Tag : int {
-  kEnd = 0,
-  kShowFrame = 1,
-  kDefineShape = 2,
-  kPlaceObject = 4,
-  kRemoveObject = 5,
-  kSetBackgroundColor = 9,
-  kDefineShape2 = 22,
-  kPlaceObject2 = 26,
-  kRemoveObject2 = 28,
-  kDefineShape3 = 32,
-  kDefineSprite = 39,
-  kPlaceObject3 = 70,
-  kDefineShape4 = 83,
-};
+using namespace detail;
 
-// Reads little-endian integers and MSB-first bit fields from a bounded byte range.
-// Reading past the end yields zeros and sets `failed`; callers check it once per structure.
-class BitReader {
+class Parser : public ParseContext {
  public:
-  BitReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-
-  bool failed() const { return failed_; }
-  void fail() { failed_ = true; }
-  size_t bytePos() const { return pos_; }
-  size_t remaining() const { return pos_ < size_ ? size_ - pos_ : 0; }
-  const uint8_t* current() const { return data_ + pos_; }
-
-  void align() {
-    if (bit_ != 0) {
-      bit_ = 0;
-      ++pos_;
-    }
-  }
-
-  uint8_t u8() {
-    align();
-    if (pos_ >= size_) {
-      failed_ = true;
-      return 0;
-    }
-    return data_[pos_++];
-  }
-  uint16_t u16() {
-    const uint16_t lo = u8();
-    return static_cast<uint16_t>(lo | (u8() << 8));
-  }
-  uint32_t u32() {
-    const uint32_t lo = u16();
-    return lo | (static_cast<uint32_t>(u16()) << 16);
-  }
-  void skip(size_t n) {
-    align();
-    if (n > remaining()) {
-      failed_ = true;
-      pos_ = size_;
-    } else {
-      pos_ += n;
-    }
-  }
-
-  uint32_t ub(int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i) {
-      if (pos_ >= size_) {
-        failed_ = true;
-        return 0;
-      }
-      const int bit = (data_[pos_] >> (7 - bit_)) & 1;
-      v = (v << 1) | static_cast<uint32_t>(bit);
-      if (++bit_ == 8) {
-        bit_ = 0;
-        ++pos_;
-      }
-    }
-    return v;
-  }
-  int32_t sb(int n) {
-    if (n == 0) return 0;
-    const uint32_t v = ub(n);
-    if (n < 32 && (v & (1u << (n - 1)))) return static_cast<int32_t>(v | ~((1u << n) - 1));
-    return static_cast<int32_t>(v);
-  }
-  double fb(int n) { return sb(n) / 65536.0; }
-
-  // Null-terminated string; skipped, the player does not use names.
-  void skipString() {
-    align();
-    while (pos_ < size_ && data_[pos_] != 0) ++pos_;
-    if (pos_ >= size_)
-      failed_ = true;
-    else
-      ++pos_;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-  int bit_ = 0;  // next bit inside data_[pos_], 0 = most significant
-  bool failed_ = false;
-};
-
-class Parser {
- public:
-  Parser(Movie& movie, const ReaderLimits& limits) : movie_(movie), limits_(limits) {}
-
-  QString error;
+  using ParseContext::ParseContext;
 
   bool run(const uint8_t* data, size_t size) {
     BitReader r(data, size);
@@ -153,50 +53,7 @@ class Parser {
   }
 
  private:
-  Movie& movie_;
-  const ReaderLimits& limits_;
-  qsizetype items_ = 0;
-
-  bool fail(const QString& why) {
-    if (error.isEmpty()) error = why;
-    return false;
-  }
-
-  bool spend(qsizetype n) {
-    items_ += n;
-    if (items_ > limits_.maxItems) return fail("movie too complex");
-    return true;
-  }
-
-  static void readRect(BitReader& r, Rect& rect) {
-    r.align();
-    const int n = static_cast<int>(r.ub(5));
-    rect.xmin = r.sb(n);
-    rect.xmax = r.sb(n);
-    rect.ymin = r.sb(n);
-    rect.ymax = r.sb(n);
-    r.align();
-  }
-
-  static Matrix readMatrix(BitReader& r) {
-    r.align();
-    Matrix m;
-    if (r.ub(1)) {
-      const int n = static_cast<int>(r.ub(5));
-      m.sx = r.fb(n);
-      m.sy = r.fb(n);
-    }
-    if (r.ub(1)) {
-      const int n = static_cast<int>(r.ub(5));
-      m.r0 = r.fb(n);
-      m.r1 = r.fb(n);
-    }
-    const int n = static_cast<int>(r.ub(5));
-    m.tx = r.sb(n);
-    m.ty = r.sb(n);
-    r.align();
-    return m;
-  }
+  bool backgroundSet_ = false;  // the first SetBackgroundColor of a movie is the one that counts
 
   static ColorTransform readCxform(BitReader& r, bool withAlpha) {
     r.align();
@@ -213,15 +70,6 @@ class Parser {
     return c;
   }
 
-  static Rgba readColor(BitReader& r, bool alpha) {
-    Rgba c;
-    c.r = r.u8();
-    c.g = r.u8();
-    c.b = r.u8();
-    c.a = alpha ? r.u8() : 255;
-    return c;
-  }
-
   bool readFill(BitReader& r, int shapeVersion, FillStyle& f) {
     const bool alpha = shapeVersion >= 3;
     const uint8_t type = r.u8();
@@ -235,8 +83,8 @@ class Parser {
       case 0x13: {
         f.kind = type == 0x10 ? FillKind::Linear : type == 0x12 ? FillKind::Radial : FillKind::FocalRadial;
         f.matrix = readMatrix(r);
-        f.spread = static_cast<Spread>(std::min<uint32_t>(r.ub(2), 2));
-        r.ub(2);  // interpolation mode: always drawn in sRGB
+        f.spread = spreadFrom(r.ub(2));
+        f.linearRgb = r.ub(2) == 1;
         const int count = static_cast<int>(r.ub(4));
         if (!spend(count)) return false;
         f.stops.resize(count);
@@ -253,6 +101,8 @@ class Parser {
       case 0x43:
         f.kind = FillKind::Bitmap;
         f.bitmapId = r.u16();
+        f.clipped = type & 0x01;
+        f.smoothed = !(type & 0x02);
         f.matrix = readMatrix(r);
         break;
       default:
@@ -315,77 +165,24 @@ class Parser {
     }
     s.groups.emplace_back();
     if (!readStyles(r, version, s.groups.back())) return false;
-    int fillBits = static_cast<int>(r.ub(4));
-    int lineBits = static_cast<int>(r.ub(4));
-    int32_t x = 0, y = 0;
-    uint16_t fill0 = 0, fill1 = 0, line = 0;
-    for (;;) {
-      if (r.failed()) return fail("truncated shape records");
-      StyleGroup& g = s.groups.back();
-      if (r.ub(1) == 0) {
-        const uint32_t flags = r.ub(5);
-        if (flags == 0) break;  // end of shape
-        const bool newStyles = flags & 0x10, hasLine = flags & 0x08, hasFill1 = flags & 0x04, hasFill0 = flags & 0x02,
-                   moveTo = flags & 0x01;
-        if (moveTo) {
-          const int n = static_cast<int>(r.ub(5));
-          x = r.sb(n);
-          y = r.sb(n);
-        }
-        if (hasFill0) fill0 = static_cast<uint16_t>(r.ub(fillBits));
-        if (hasFill1) fill1 = static_cast<uint16_t>(r.ub(fillBits));
-        if (hasLine) line = static_cast<uint16_t>(r.ub(lineBits));
-        if (newStyles) {
-          r.align();
-          s.groups.emplace_back();
-          if (!spend(1) || !readStyles(r, version, s.groups.back())) return false;
-          fillBits = static_cast<int>(r.ub(4));
-          lineBits = static_cast<int>(r.ub(4));
-          // The new group starts with no styles selected unless this record chose some.
-          if (!hasFill0) fill0 = 0;
-          if (!hasFill1) fill1 = 0;
-          if (!hasLine) line = 0;
-        }
-        continue;
-      }
-      if (!spend(1)) return false;
-      Edge e;
-      e.x0 = x;
-      e.y0 = y;
-      const bool straight = r.ub(1);
-      const int n = static_cast<int>(r.ub(4)) + 2;
-      if (straight) {
-        int32_t dx = 0, dy = 0;
-        if (r.ub(1)) {
-          dx = r.sb(n);
-          dy = r.sb(n);
-        } else if (r.ub(1)) {
-          dy = r.sb(n);
-        } else {
-          dx = r.sb(n);
-        }
-        e.cx = x;
-        e.cy = y;
-        x += dx;
-        y += dy;
-      } else {
-        e.cx = x + r.sb(n);
-        e.cy = y + r.sb(n);
-        x = e.cx + r.sb(n);
-        y = e.cy + r.sb(n);
-        e.curved = true;
-      }
-      e.x1 = x;
-      e.y1 = y;
-      // Indices beyond the group's arrays are treated as "no style".
-      e.fill0 = fill0 <= g.fills.size() ? fill0 : 0;
-      e.fill1 = fill1 <= g.fills.size() ? fill1 : 0;
-      e.line = line <= g.lines.size() ? line : 0;
-      if (e.fill0 || e.fill1 || e.line) g.edges.push_back(e);
-    }
-    if (movie_.dictionary.count(s.id)) return true;  // first definition wins
-    movie_.dictionary[s.id] = {CharacterKind::Shape, static_cast<uint32_t>(movie_.shapes.size())};
-    movie_.shapes.push_back(std::move(s));
+    EdgeSink sink;
+    auto select = [&](EdgeSink& k) {
+      k.edges = &s.groups.back().edges;
+      k.fillCount = s.groups.back().fills.size();
+      k.lineCount = s.groups.back().lines.size();
+      k.fillBits = static_cast<int>(r.ub(4));
+      k.lineBits = static_cast<int>(r.ub(4));
+    };
+    select(sink);
+    sink.newStyles = [&](EdgeSink& k) {
+      r.align();
+      s.groups.emplace_back();
+      if (!spend(1) || !readStyles(r, version, s.groups.back())) return false;
+      select(k);
+      return true;
+    };
+    if (!readEdges(*this, r, sink)) return false;
+    if (define(s.id, CharacterKind::Shape, movie_.shapes.size())) movie_.shapes.push_back(std::move(s));
     return true;
   }
 
@@ -423,9 +220,7 @@ class Parser {
     r.u16();  // frame count: the ShowFrame tags are what counts
     if (r.failed()) return fail("truncated sprite");
     if (!readTags(r, sp.timeline, /*inSprite=*/true)) return false;
-    if (movie_.dictionary.count(sp.id)) return true;
-    movie_.dictionary[sp.id] = {CharacterKind::Sprite, static_cast<uint32_t>(movie_.sprites.size())};
-    movie_.sprites.push_back(std::move(sp));
+    if (define(sp.id, CharacterKind::Sprite, movie_.sprites.size())) movie_.sprites.push_back(std::move(sp));
     return true;
   }
 
@@ -450,7 +245,10 @@ class Parser {
           pendingUsed = false;
           break;
         case kSetBackgroundColor:
-          if (!inSprite) movie_.background = readColor(body, false);
+          if (!inSprite && !backgroundSet_) {
+            movie_.background = readColor(body, false);
+            backgroundSet_ = !body.failed();
+          }
           break;
         case kDefineShape:
           if (!inSprite) ok = readShape(body, 1);
@@ -485,8 +283,39 @@ class Parser {
           pendingUsed = true;
           break;
         }
+        case kDefineBits:
+        case kDefineBitsJpeg2:
+        case kDefineBitsJpeg3:
+        case kDefineBitsJpeg4:
+        case kDefineBitsLossless:
+        case kDefineBitsLossless2:
+          if (!inSprite) ok = readBitmap(*this, body, code);
+          break;
+        case kJpegTables:
+          if (!inSprite) ok = readJpegTables(*this, body);
+          break;
+        case kDefineMorphShape:
+        case kDefineMorphShape2:
+          if (!inSprite) ok = readMorphShape(*this, body, code == kDefineMorphShape ? 1 : 2);
+          break;
+        case kDefineFont:
+        case kDefineFont2:
+        case kDefineFont3:
+          if (!inSprite) ok = readFont(*this, body, code);
+          break;
+        case kDefineFontInfo:
+        case kDefineFontInfo2:
+          if (!inSprite) ok = readFontInfo(*this, body, code);
+          break;
+        case kDefineText:
+        case kDefineText2:
+          if (!inSprite) ok = readText(*this, body, code == kDefineText ? 1 : 2);
+          break;
+        case kDefineEditText:
+          if (!inSprite) ok = readEditText(*this, body);
+          break;
         default:
-          break;  // not drawn by this player
+          break;  // not drawn by this player (font align zones and names among them)
       }
       if (!ok) return false;
     }
@@ -496,19 +325,34 @@ class Parser {
   }
 };
 
-bool inflateBody(const uint8_t* src, size_t srcLen, size_t expected, QByteArray& out) {
+// The body of a "ZWS" file: raw LZMA data after its 5 property bytes, decoded into at
+// most `expected` bytes.
+bool lzmaBody(const uint8_t* props, const uint8_t* src, size_t srcLen, size_t expected, QByteArray& out) {
+  lzma_filter filters[2];
+  filters[0].id = LZMA_FILTER_LZMA1;
+  filters[0].options = nullptr;
+  filters[1].id = LZMA_VLI_UNKNOWN;
+  filters[1].options = nullptr;
+  if (lzma_properties_decode(&filters[0], nullptr, props, 5) != LZMA_OK) return false;
+  // The dictionary never needs to be larger than the output; a file may declare up to
+  // 4 GiB, which would otherwise be allocated.
+  auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
+  options->dict_size = std::clamp<uint32_t>(options->dict_size, LZMA_DICT_SIZE_MIN,
+                                            static_cast<uint32_t>(std::max<size_t>(expected, LZMA_DICT_SIZE_MIN)));
+  lzma_stream zs = LZMA_STREAM_INIT;
+  const lzma_ret init = lzma_raw_decoder(&zs, filters);
+  free(filters[0].options);
+  if (init != LZMA_OK) return false;
   out.resize(static_cast<qsizetype>(expected));
-  z_stream zs;
-  std::memset(&zs, 0, sizeof zs);
-  if (inflateInit(&zs) != Z_OK) return false;
-  zs.next_in = const_cast<Bytef*>(src);
-  zs.avail_in = static_cast<uInt>(srcLen);
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(expected);
-  const int rc = inflate(&zs, Z_FINISH);
+  zs.next_in = src;
+  zs.avail_in = srcLen;
+  zs.next_out = reinterpret_cast<uint8_t*>(out.data());
+  zs.avail_out = expected;
+  lzma_ret rc = LZMA_OK;
+  while (rc == LZMA_OK && zs.avail_out > 0 && zs.avail_in > 0) rc = lzma_code(&zs, LZMA_RUN);
   const size_t produced = expected - zs.avail_out;
-  inflateEnd(&zs);
-  if (rc != Z_STREAM_END && rc != Z_OK && rc != Z_BUF_ERROR) return false;
+  lzma_end(&zs);
+  if (rc != LZMA_OK && rc != LZMA_STREAM_END && rc != LZMA_BUF_ERROR) return false;
   out.resize(static_cast<qsizetype>(produced));
   return true;
 }
@@ -523,11 +367,9 @@ bool readMovie(QByteArrayView bytes, Movie& out, QString* error, const ReaderLim
   if (bytes.size() > limits.maxFileBytes) return fail("file too large");
   if (bytes.size() < 8) return fail("not an SWF file (too short)");
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-  const bool compressed = data[0] == 'C';
-  if ((data[0] != 'F' && data[0] != 'C') || data[1] != 'W' || data[2] != 'S') {
-    if (data[0] == 'Z' && data[1] == 'W' && data[2] == 'S') return fail("LZMA-compressed SWF is not supported");
+  const bool zlib = data[0] == 'C', lzma = data[0] == 'Z', compressed = zlib || lzma;
+  if ((data[0] != 'F' && !compressed) || data[1] != 'W' || data[2] != 'S')
     return fail("not an SWF file (bad signature)");
-  }
   out = Movie{};
   out.version = data[3];
   out.compressed = compressed;
@@ -539,7 +381,10 @@ bool readMovie(QByteArrayView bytes, Movie& out, QString* error, const ReaderLim
   if (compressed) {
     if (declared < 8 || declared - 8 > static_cast<uint32_t>(limits.maxInflatedBytes))
       return fail("declared length out of range");
-    if (!inflateBody(body, bodyLen, declared - 8, inflated)) return fail("corrupt compressed data");
+    if (zlib && !inflateZlib(body, bodyLen, declared - 8, inflated)) return fail("corrupt compressed data");
+    // LZMA: UI32 compressed length, 5 property bytes, then the raw stream.
+    if (lzma && (bodyLen < 9 || !lzmaBody(body + 4, body + 9, bodyLen - 9, declared - 8, inflated)))
+      return fail("corrupt compressed data");
     body = reinterpret_cast<const uint8_t*>(inflated.constData());
     bodyLen = static_cast<size_t>(inflated.size());
   } else if (declared >= 8 && declared - 8 < bodyLen) {

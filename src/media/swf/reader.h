@@ -1,4 +1,4 @@
-// Reads SWF bytes ("FWS" or zlib-compressed "CWS") into the plain model of model.h.
+// Reads SWF bytes ("FWS", zlib-compressed "CWS" or LZMA-compressed "ZWS") into the plain model of model.h.
 #pragma once
 
 #include <QByteArrayView>
@@ -14,6 +14,10 @@ struct ReaderLimits {
   qsizetype maxInflatedBytes = 64 * 1024 * 1024;
   // Edges, styles, gradient stops, frames and display commands of the whole movie together.
   qsizetype maxItems = 4'000'000;
+  // Decoded bitmaps: a side longer than this, or more pixel bytes than this, draws nothing.
+  int maxBitmapSide = 8192;
+  qsizetype maxBitmapBytes = 64 * 1024 * 1024;
+  // All encoded bitmap data of a movie together is bounded by the file (or inflated) size.
 };
 
 // Returns false and sets *error (if given) when the bytes are not a movie this reader

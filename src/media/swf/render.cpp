@@ -2,8 +2,13 @@
 
 #include <QColor>
 #include <QGradient>
+#include <QPainter>
 #include <QPainterPathStroker>
+#include <cmath>
 #include <unordered_map>
+
+#include "bitmap.h"
+#include "text.h"
 
 namespace swf {
 
@@ -122,6 +127,49 @@ std::vector<QPainterPath> assembleStrokes(const StyleGroup& group) {
   return paths;
 }
 
+std::vector<Rgba> gradientRamp(const FillStyle& fill, const ColorTransform& cx) {
+  std::vector<Rgba> ramp;
+  const auto& stops = fill.stops;
+  if (stops.empty()) return ramp;
+  ramp.resize(256);
+  auto toLinear = [](uint8_t v) {
+    const double c = v / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  auto fromLinear = [](double c) {
+    c = std::clamp(c, 0.0, 1.0);
+    const double v = c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+    return static_cast<uint8_t>(std::lround(v * 255));
+  };
+  auto mix = [&](Rgba a, Rgba b, double t) {
+    auto ch = [&](uint8_t x, uint8_t y) {
+      if (fill.linearRgb) return fromLinear(toLinear(x) + (toLinear(y) - toLinear(x)) * t);
+      return static_cast<uint8_t>(std::lround(x + (y - x) * t));
+    };
+    return Rgba{ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), static_cast<uint8_t>(std::lround(a.a + (b.a - a.a) * t))};
+  };
+  for (int p = 0; p < 256; ++p) {
+    // The first pair of neighbouring stops (in file order) that holds p; outside every
+    // pair, the last stop at or before p, else the first stop.
+    const Rgba* found = nullptr;
+    Rgba c;
+    for (size_t i = 0; i + 1 < stops.size() && !found; ++i) {
+      const int r0 = stops[i].ratio, r1 = stops[i + 1].ratio;
+      if (r0 <= p && p <= r1) {
+        c = r1 == r0 ? stops[i].color : mix(stops[i].color, stops[i + 1].color, double(p - r0) / (r1 - r0));
+        found = &c;
+      }
+    }
+    if (!found) {
+      c = stops.front().color;
+      for (const auto& s : stops)
+        if (s.ratio <= p) c = s.color;
+    }
+    ramp[p] = cx.apply(c);
+  }
+  return ramp;
+}
+
 QBrush makeBrush(const FillStyle& fill, const ColorTransform& cx) {
   switch (fill.kind) {
     case FillKind::Solid:
@@ -129,14 +177,18 @@ QBrush makeBrush(const FillStyle& fill, const ColorTransform& cx) {
     case FillKind::Linear:
     case FillKind::Radial:
     case FillKind::FocalRadial: {
+      const std::vector<Rgba> ramp = gradientRamp(fill, cx);
+      if (ramp.empty()) return QBrush(Qt::NoBrush);
+      if (fill.stops.size() == 1) return QBrush(toQColor(ramp.front()));
+      // One stop per ratio position keeps Flash's lookup (hard steps, unordered stops).
       QGradientStops stops;
-      for (const auto& s : fill.stops) stops.append({s.ratio / 255.0, toQColor(cx.apply(s.color))});
-      if (stops.isEmpty()) return QBrush(Qt::NoBrush);
+      stops.reserve(256);
+      for (int i = 0; i < 256; ++i) stops.append({i / 255.0, toQColor(ramp[i])});
       QGradient g;
       if (fill.kind == FillKind::Linear)
         g = QLinearGradient(-16384, 0, 16384, 0);
-      else
-        g = QRadialGradient(QPointF(0, 0), 16384, QPointF(fill.focal * 16384, 0));
+      else  // a focal point on the circle itself would make Qt's gradient degenerate
+        g = QRadialGradient(QPointF(0, 0), 16384, QPointF(std::clamp(fill.focal, -0.998, 0.998) * 16384, 0));
       g.setStops(stops);
       g.setSpread(fill.spread == Spread::Reflect  ? QGradient::ReflectSpread
                   : fill.spread == Spread::Repeat ? QGradient::RepeatSpread
@@ -148,8 +200,83 @@ QBrush makeBrush(const FillStyle& fill, const ColorTransform& cx) {
     case FillKind::Bitmap:
       break;
   }
-  // Bitmaps are not carried by our movies; a neutral grey marks where one would be.
-  return QBrush(toQColor(cx.apply(Rgba{128, 128, 128, 255})));
+  return QBrush(Qt::NoBrush);  // bitmaps draw through their texture (drawFill)
+}
+
+namespace {
+
+// The texture of a bitmap fill over `path`: clipped fills get the bitmap's edge pixels
+// repeated outwards as far as the path reaches (within a bound), so that outside the
+// bitmap the edge colours continue; repeating fills use the bitmap as it is.
+void prepareTexture(FillGeometry& f, const QImage& image) {
+  const FillStyle& fill = *f.style;
+  const QTransform m = toQTransform(fill.matrix);
+  bool invertible = false;
+  const QTransform inv = m.inverted(&invertible);
+  if (!invertible || image.isNull()) return;
+  f.textureTransform = m;
+  if (!fill.clipped) {
+    f.texture = image;
+    return;
+  }
+  constexpr int kMaxPad = 2048;
+  const QRectF r = inv.mapRect(f.path.boundingRect());
+  auto pad = [](double beyond) { return static_cast<int>(std::clamp(std::ceil(beyond) + 2, 1.0, double(kMaxPad))); };
+  const int w = image.width(), h = image.height();
+  const int left = pad(-r.left()), top = pad(-r.top()), right = pad(r.right() - w), bottom = pad(r.bottom() - h);
+  if (qint64(w + left + right) * (h + top + bottom) * 4 > ReaderLimits{}.maxBitmapBytes) {
+    f.texture = image;  // too far to extend: the bitmap alone
+    return;
+  }
+  QImage t(w + left + right, h + top + bottom, QImage::Format_ARGB32_Premultiplied);
+  if (t.isNull()) return;
+  for (int y = 0; y < t.height(); ++y) {
+    const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(std::clamp(y - top, 0, h - 1)));
+    auto* dst = reinterpret_cast<QRgb*>(t.scanLine(y));
+    for (int x = 0; x < left; ++x) dst[x] = src[0];
+    std::copy(src, src + w, dst + left);
+    for (int x = left + w; x < t.width(); ++x) dst[x] = src[w - 1];
+  }
+  f.texture = t;
+  f.textureTransform = QTransform::fromTranslate(-left, -top) * m;
+}
+
+QImage transformed(const QImage& image, const ColorTransform& cx) {
+  QImage out = image.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < out.height(); ++y) {
+    auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+    for (int x = 0; x < out.width(); ++x) {
+      const Rgba c =
+          cx.apply({uint8_t(qRed(row[x])), uint8_t(qGreen(row[x])), uint8_t(qBlue(row[x])), uint8_t(qAlpha(row[x]))});
+      row[x] = qRgba(c.r, c.g, c.b, c.a);
+    }
+  }
+  return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
+void drawFill(QPainter& p, const FillGeometry& f, const ColorTransform& cx) {
+  if (f.style->kind != FillKind::Bitmap) {
+    p.fillPath(f.path, cx.isIdentity() ? f.brush : makeBrush(*f.style, cx));
+    return;
+  }
+  if (f.texture.isNull()) return;
+  const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, f.style->smoothed);
+  const bool onlyAlpha = cx.add[0] == 0 && cx.add[1] == 0 && cx.add[2] == 0 && cx.add[3] == 0 && cx.mult[0] == 256 &&
+                         cx.mult[1] == 256 && cx.mult[2] == 256;
+  if (onlyAlpha) {
+    const double opacity = p.opacity();
+    p.setOpacity(opacity * std::clamp(cx.mult[3] / 256.0, 0.0, 1.0));
+    p.fillPath(f.path, f.brush);
+    p.setOpacity(opacity);
+  } else {
+    QBrush brush(transformed(f.texture, cx));
+    brush.setTransform(f.textureTransform);
+    p.fillPath(f.path, brush);
+  }
+  p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 QPen makePen(const LineStyle& line, const ColorTransform& cx) {
@@ -169,7 +296,7 @@ QPen makePen(const LineStyle& line, const ColorTransform& cx) {
   return pen;
 }
 
-ShapeGeometry buildShapeGeometry(const Shape& shape) {
+ShapeGeometry buildShapeGeometry(const Shape& shape, const BitmapLookup& bitmaps) {
   ShapeGeometry g;
   const ColorTransform identity;
   for (const StyleGroup& group : shape.groups) {
@@ -177,7 +304,16 @@ ShapeGeometry buildShapeGeometry(const Shape& shape) {
     auto fills = assembleFills(group, shape.windingRule);
     for (size_t i = 0; i < fills.size(); ++i) {
       if (fills[i].isEmpty()) continue;
-      gg.fills.push_back({std::move(fills[i]), &group.fills[i], makeBrush(group.fills[i], identity)});
+      FillGeometry f{std::move(fills[i]), &group.fills[i], makeBrush(group.fills[i], identity), {}, {}};
+      if (f.style->kind == FillKind::Bitmap) {
+        const QImage* image = bitmaps ? bitmaps(f.style->bitmapId) : nullptr;
+        if (image) prepareTexture(f, *image);
+        if (!f.texture.isNull()) {
+          f.brush = QBrush(f.texture);
+          f.brush.setTransform(f.textureTransform);
+        }
+      }
+      gg.fills.push_back(std::move(f));
     }
     auto strokes = assembleStrokes(group);
     for (size_t i = 0; i < strokes.size(); ++i) {
@@ -203,9 +339,56 @@ QPainterPath ShapeGeometry::coverage() const {
   return all;
 }
 
-RenderCache::RenderCache(const Movie& movie) {
+RenderCache::RenderCache(const Movie& movie) : movie_(&movie) {
+  bitmaps_.reserve(movie.bitmaps.size());
+  for (const Bitmap& b : movie.bitmaps) bitmaps_.push_back(decodeBitmap(b, movie.jpegTables));
+  const BitmapLookup lookup = [this](uint16_t id) { return bitmap(id); };
   shapes_.reserve(movie.shapes.size());
-  for (const Shape& s : movie.shapes) shapes_.push_back(buildShapeGeometry(s));
+  for (const Shape& s : movie.shapes) shapes_.push_back(buildShapeGeometry(s, lookup));
+  auto build = [&](Shape shape) {
+    auto b = std::make_shared<Built>();
+    b->shape = std::move(shape);
+    b->geometry = buildShapeGeometry(b->shape, lookup);
+    return std::shared_ptr<const Built>(std::move(b));
+  };
+  for (const Text& t : movie.texts) texts_.push_back(build(textShape(t, movie)));
+  for (const EditText& t : movie.editTexts) editTexts_.push_back(build(editTextShape(t, movie)));
+  morphs_.resize(movie.morphs.size());
+}
+
+const QImage* RenderCache::bitmap(uint16_t id) const {
+  const CharacterRef* ref = movie_->find(id);
+  if (!ref || ref->kind != CharacterKind::Bitmap || ref->index >= bitmaps_.size()) return nullptr;
+  const QImage& image = bitmaps_[ref->index];
+  return image.isNull() ? nullptr : &image;
+}
+
+std::shared_ptr<const ShapeGeometry> RenderCache::geometry(const CharacterRef& ref, uint16_t ratio) const {
+  auto of = [](const std::shared_ptr<const Built>& b) { return std::shared_ptr<const ShapeGeometry>(b, &b->geometry); };
+  switch (ref.kind) {
+    case CharacterKind::Shape:
+      return std::shared_ptr<const ShapeGeometry>(std::shared_ptr<const void>(), &shapes_[ref.index]);
+    case CharacterKind::Text:
+      return of(texts_[ref.index]);
+    case CharacterKind::EditText:
+      return of(editTexts_[ref.index]);
+    case CharacterKind::Morph: {
+      std::lock_guard lock(morphMutex_);
+      auto& cache = morphs_[ref.index];
+      auto it = cache.find(ratio);
+      if (it != cache.end()) return of(it->second);
+      constexpr size_t kMaxRatiosKept = 64;
+      if (cache.size() >= kMaxRatiosKept) cache.clear();
+      auto b = std::make_shared<Built>();
+      b->shape = morphShapeAt(movie_->morphs[ref.index], ratio);
+      b->geometry = buildShapeGeometry(b->shape, [this](uint16_t id) { return bitmap(id); });
+      std::shared_ptr<const Built> built = std::move(b);
+      cache.emplace(ratio, built);
+      return of(built);
+    }
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace swf

@@ -2,12 +2,19 @@
 #pragma once
 
 #include <QBrush>
+#include <QImage>
 #include <QPainterPath>
 #include <QPen>
 #include <QTransform>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "model.h"
+
+class QPainter;
 
 namespace swf {
 
@@ -17,6 +24,11 @@ struct FillGeometry {
   QPainterPath path;
   const FillStyle* style = nullptr;
   QBrush brush;  // with the colours as stored (identity colour transform)
+  // Bitmap fills: the texture (for clipped fills with its edge pixels repeated outwards
+  // far enough to cover the path) and the map from texture pixels to shape space. A
+  // null texture draws nothing.
+  QImage texture;
+  QTransform textureTransform;
 };
 
 struct StrokeGeometry {
@@ -47,17 +59,45 @@ std::vector<QPainterPath> assembleFills(const StyleGroup& group, bool windingRul
 // Stroke paths of one style group, index i for line style i+1.
 std::vector<QPainterPath> assembleStrokes(const StyleGroup& group);
 
-ShapeGeometry buildShapeGeometry(const Shape& shape);
+// Decoded bitmap of a character id, nullptr when there is none.
+using BitmapLookup = std::function<const QImage*(uint16_t id)>;
+
+ShapeGeometry buildShapeGeometry(const Shape& shape, const BitmapLookup& bitmaps = {});
+// Gradients and solid colours; bitmap fills need their texture (see drawFill).
 QBrush makeBrush(const FillStyle& fill, const ColorTransform& cx);
 QPen makePen(const LineStyle& line, const ColorTransform& cx);
+// Fills one path of a shape under a colour transform (bitmaps smoothed or not as the
+// fill asks).
+void drawFill(QPainter& p, const FillGeometry& fill, const ColorTransform& cx);
+
+// The colour of a gradient at each of the 256 ratio positions, as Flash looks it up:
+// stops in file order, a repeated ratio makes a hard step, before the first stop and
+// after the last their colours continue. Empty when there are no stops.
+std::vector<Rgba> gradientRamp(const FillStyle& fill, const ColorTransform& cx);
+
+// A morph shape at `ratio` (0 = start, 65535 = end): edges, fills and lines interpolated.
+Shape morphShapeAt(const MorphShape& morph, uint16_t ratio);
 
 class RenderCache {
  public:
   explicit RenderCache(const Movie& movie);
   const ShapeGeometry& shape(uint32_t index) const { return shapes_[index]; }
+  // The geometry of a character drawn as a shape: shapes, morph shapes at `ratio`, static
+  // and edit texts; nullptr for anything else.
+  std::shared_ptr<const ShapeGeometry> geometry(const CharacterRef& ref, uint16_t ratio = 0) const;
+  const QImage* bitmap(uint16_t id) const;
 
  private:
+  struct Built {
+    Shape shape;
+    ShapeGeometry geometry;
+  };
+  const Movie* movie_;
+  std::vector<QImage> bitmaps_;
   std::vector<ShapeGeometry> shapes_;
+  std::vector<std::shared_ptr<const Built>> texts_, editTexts_;
+  mutable std::mutex morphMutex_;
+  mutable std::vector<std::map<uint16_t, std::shared_ptr<const Built>>> morphs_;  // per morph, by ratio
 };
 
 }  // namespace swf

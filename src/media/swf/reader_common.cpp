@@ -1,0 +1,132 @@
+#include "reader_common.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+namespace swf::detail {
+
+void readRect(BitReader& r, Rect& rect) {
+  r.align();
+  const int n = static_cast<int>(r.ub(5));
+  rect.xmin = r.sb(n);
+  rect.xmax = r.sb(n);
+  rect.ymin = r.sb(n);
+  rect.ymax = r.sb(n);
+  r.align();
+}
+
+Matrix readMatrix(BitReader& r) {
+  r.align();
+  Matrix m;
+  if (r.ub(1)) {
+    const int n = static_cast<int>(r.ub(5));
+    m.sx = r.fb(n);
+    m.sy = r.fb(n);
+  }
+  if (r.ub(1)) {
+    const int n = static_cast<int>(r.ub(5));
+    m.r0 = r.fb(n);
+    m.r1 = r.fb(n);
+  }
+  const int n = static_cast<int>(r.ub(5));
+  m.tx = r.sb(n);
+  m.ty = r.sb(n);
+  r.align();
+  return m;
+}
+
+Rgba readColor(BitReader& r, bool alpha) {
+  Rgba c;
+  c.r = r.u8();
+  c.g = r.u8();
+  c.b = r.u8();
+  c.a = alpha ? r.u8() : 255;
+  return c;
+}
+
+Spread spreadFrom(uint32_t bits) { return bits == 1 ? Spread::Reflect : bits == 2 ? Spread::Repeat : Spread::Pad; }
+
+bool inflateZlib(const uint8_t* src, size_t srcLen, size_t maxBytes, QByteArray& out) {
+  out.resize(static_cast<qsizetype>(maxBytes));
+  z_stream zs;
+  std::memset(&zs, 0, sizeof zs);
+  if (inflateInit(&zs) != Z_OK) return false;
+  zs.next_in = const_cast<Bytef*>(src);
+  zs.avail_in = static_cast<uInt>(srcLen);
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(maxBytes);
+  const int rc = inflate(&zs, Z_FINISH);
+  const size_t produced = maxBytes - zs.avail_out;
+  inflateEnd(&zs);
+  if (rc != Z_STREAM_END && rc != Z_OK && rc != Z_BUF_ERROR) return false;
+  out.resize(static_cast<qsizetype>(produced));
+  return true;
+}
+
+bool readEdges(ParseContext& ctx, BitReader& r, EdgeSink& sink) {
+  int32_t x = 0, y = 0;
+  uint16_t fill0 = 0, fill1 = 0, line = 0;
+  for (;;) {
+    if (r.failed()) return ctx.fail("truncated shape records");
+    if (r.ub(1) == 0) {
+      const uint32_t flags = r.ub(5);
+      if (flags == 0) break;  // end of shape
+      const bool newStyles = flags & 0x10, hasLine = flags & 0x08, hasFill1 = flags & 0x04, hasFill0 = flags & 0x02,
+                 moveTo = flags & 0x01;
+      if (moveTo) {
+        const int n = static_cast<int>(r.ub(5));
+        x = r.sb(n);
+        y = r.sb(n);
+      }
+      if (hasFill0) fill0 = static_cast<uint16_t>(r.ub(sink.fillBits));
+      if (hasFill1) fill1 = static_cast<uint16_t>(r.ub(sink.fillBits));
+      if (hasLine) line = static_cast<uint16_t>(r.ub(sink.lineBits));
+      if (newStyles && sink.newStyles) {
+        if (!sink.newStyles(sink)) return false;
+        // The new group starts with no styles selected unless this record chose some.
+        if (!hasFill0) fill0 = 0;
+        if (!hasFill1) fill1 = 0;
+        if (!hasLine) line = 0;
+      }
+      continue;
+    }
+    if (!ctx.spend(1)) return false;
+    Edge e;
+    e.x0 = x;
+    e.y0 = y;
+    const bool straight = r.ub(1);
+    const int n = static_cast<int>(r.ub(4)) + 2;
+    if (straight) {
+      int32_t dx = 0, dy = 0;
+      if (r.ub(1)) {
+        dx = r.sb(n);
+        dy = r.sb(n);
+      } else if (r.ub(1)) {
+        dy = r.sb(n);
+      } else {
+        dx = r.sb(n);
+      }
+      e.cx = x;
+      e.cy = y;
+      x += dx;
+      y += dy;
+    } else {
+      e.cx = x + r.sb(n);
+      e.cy = y + r.sb(n);
+      x = e.cx + r.sb(n);
+      y = e.cy + r.sb(n);
+      e.curved = true;
+    }
+    e.x1 = x;
+    e.y1 = y;
+    // Indices beyond the group's arrays are treated as "no style".
+    e.fill0 = fill0 <= sink.fillCount ? fill0 : 0;
+    e.fill1 = fill1 <= sink.fillCount ? fill1 : 0;
+    e.line = line <= sink.lineCount ? line : 0;
+    if (sink.keepUnstyled || e.fill0 || e.fill1 || e.line) sink.edges->push_back(e);
+  }
+  return true;
+}
+
+}  // namespace swf::detail

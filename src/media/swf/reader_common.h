@@ -1,0 +1,178 @@
+// Pieces of the SWF reader shared by its files: the bit reader, the parsing context
+// (the movie being filled, the limits and the error), and the structures several tags use.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "model.h"
+#include "reader.h"
+#include "tags.h"
+
+namespace swf::detail {
+
+// Reads little-endian integers and MSB-first bit fields from a bounded byte range.
+// Reading past the end yields zeros and sets `failed`; callers check it once per structure.
+class BitReader {
+ public:
+  BitReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  bool failed() const { return failed_; }
+  void fail() { failed_ = true; }
+  size_t bytePos() const { return pos_; }
+  size_t remaining() const { return pos_ < size_ ? size_ - pos_ : 0; }
+  const uint8_t* current() const { return data_ + pos_; }
+
+  void align() {
+    if (bit_ != 0) {
+      bit_ = 0;
+      ++pos_;
+    }
+  }
+
+  uint8_t u8() {
+    align();
+    if (pos_ >= size_) {
+      failed_ = true;
+      return 0;
+    }
+    return data_[pos_++];
+  }
+  uint16_t u16() {
+    const uint16_t lo = u8();
+    return static_cast<uint16_t>(lo | (u8() << 8));
+  }
+  uint32_t u32() {
+    const uint32_t lo = u16();
+    return lo | (static_cast<uint32_t>(u16()) << 16);
+  }
+  void skip(size_t n) {
+    align();
+    if (n > remaining()) {
+      failed_ = true;
+      pos_ = size_;
+    } else {
+      pos_ += n;
+    }
+  }
+
+  uint32_t ub(int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) {
+      if (pos_ >= size_) {
+        failed_ = true;
+        return 0;
+      }
+      const int bit = (data_[pos_] >> (7 - bit_)) & 1;
+      v = (v << 1) | static_cast<uint32_t>(bit);
+      if (++bit_ == 8) {
+        bit_ = 0;
+        ++pos_;
+      }
+    }
+    return v;
+  }
+  int32_t sb(int n) {
+    if (n == 0) return 0;
+    const uint32_t v = ub(n);
+    if (n < 32 && (v & (1u << (n - 1)))) return static_cast<int32_t>(v | ~((1u << n) - 1));
+    return static_cast<int32_t>(v);
+  }
+  double fb(int n) { return sb(n) / 65536.0; }
+
+  // Null-terminated string (the bytes as stored, without the terminator).
+  std::string string() {
+    align();
+    const size_t start = pos_;
+    while (pos_ < size_ && data_[pos_] != 0) ++pos_;
+    std::string s(reinterpret_cast<const char*>(data_ + start), pos_ - start);
+    if (pos_ >= size_)
+      failed_ = true;
+    else
+      ++pos_;
+    return s;
+  }
+
+  // Null-terminated string; skipped, the player does not use names.
+  void skipString() {
+    align();
+    while (pos_ < size_ && data_[pos_] != 0) ++pos_;
+    if (pos_ >= size_)
+      failed_ = true;
+    else
+      ++pos_;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t pos_ = 0;
+  int bit_ = 0;  // next bit inside data_[pos_], 0 = most significant
+  bool failed_ = false;
+};
+
+// The movie being read, the limits it is read under and the first error met.
+class ParseContext {
+ public:
+  ParseContext(Movie& movie, const ReaderLimits& limits) : movie_(movie), limits_(limits) {}
+
+  QString error;
+
+  bool fail(const QString& why) {
+    if (error.isEmpty()) error = why;
+    return false;
+  }
+
+  // Counts items (edges, styles, glyphs...) against the movie-wide budget.
+  bool spend(qsizetype n) {
+    items_ += n;
+    if (items_ > limits_.maxItems) return fail("movie too complex");
+    return true;
+  }
+
+  // Adds a character unless its id is taken: the first definition wins.
+  bool define(uint16_t id, CharacterKind kind, size_t index) {
+    return movie_.dictionary.try_emplace(id, CharacterRef{kind, static_cast<uint32_t>(index)}).second;
+  }
+
+  Movie& movie_;
+  const ReaderLimits& limits_;
+  qsizetype items_ = 0;
+};
+
+void readRect(BitReader& r, Rect& rect);
+Matrix readMatrix(BitReader& r);
+Rgba readColor(BitReader& r, bool alpha);
+// SpreadMode field; the reserved value 3 pads.
+Spread spreadFrom(uint32_t bits);
+// Inflates zlib data into at most `maxBytes`; false when the stream is corrupt.
+bool inflateZlib(const uint8_t* src, size_t srcLen, size_t maxBytes, QByteArray& out);
+
+// Where shape records go. Style indices above the counts are treated as "none".
+struct EdgeSink {
+  int fillBits = 0, lineBits = 0;
+  size_t fillCount = 0, lineCount = 0;
+  bool keepUnstyled = false;  // keep edges with no style (morph edges pair by position)
+  std::vector<Edge>* edges = nullptr;
+  // Called on a NewStyles record: reads the new arrays and sets the fields above for
+  // the new style group. Empty when the structure allows no new styles.
+  std::function<bool(EdgeSink&)> newStyles;
+};
+
+// Shape records from the current bit position up to the end record.
+bool readEdges(ParseContext& ctx, BitReader& r, EdgeSink& sink);
+
+// Tags read in their own files.
+bool readBitmap(ParseContext& ctx, BitReader& r, int code);
+bool readJpegTables(ParseContext& ctx, BitReader& r);
+bool readMorphShape(ParseContext& ctx, BitReader& r, int version);
+bool readFont(ParseContext& ctx, BitReader& r, int code);
+bool readFontInfo(ParseContext& ctx, BitReader& r, int code);
+bool readText(ParseContext& ctx, BitReader& r, int version);
+bool readEditText(ParseContext& ctx, BitReader& r);
+
+}  // namespace swf::detail

@@ -1,0 +1,317 @@
+#include "text.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainterPath>
+#include <QRegularExpression>
+#include <QTransform>
+#include <cmath>
+#include <unordered_map>
+
+#include "render.h"
+
+namespace swf {
+
+namespace {
+
+// Collects outlines into one style group with a solid fill per colour. Glyph outlines
+// mark their inside with fill style 1 on either side; the loops they make are oriented
+// by the side, so they fill with the non-zero rule (holes stay holes, overlaps join).
+class OutlineBuilder {
+ public:
+  OutlineBuilder(uint16_t id, int version) {
+    shape_.id = id;
+    shape_.version = version;
+    shape_.windingRule = true;
+    shape_.groups.emplace_back();
+  }
+
+  uint16_t fillFor(Rgba c) {
+    auto& fills = group().fills;
+    for (size_t i = 0; i < fills.size(); ++i)
+      if (fills[i].color == c) return static_cast<uint16_t>(i + 1);
+    FillStyle f;
+    f.color = c;
+    fills.push_back(f);
+    return static_cast<uint16_t>(fills.size());
+  }
+
+  void addGlyph(const std::vector<Edge>& glyph, const QTransform& m, uint16_t fill) {
+    for (const Edge& e : glyph) {
+      Edge o;
+      map(m, e.x0, e.y0, o.x0, o.y0);
+      map(m, e.cx, e.cy, o.cx, o.cy);
+      map(m, e.x1, e.y1, o.x1, o.y1);
+      o.curved = e.curved;
+      o.fill0 = e.fill0 == 1 ? fill : 0;
+      o.fill1 = e.fill1 == 1 ? fill : 0;
+      if (o.fill0 || o.fill1) group().edges.push_back(o);
+    }
+  }
+
+  // A rectangle filled with `fill` and outlined with a one-pixel line of `line`.
+  void addBox(const Rect& r, Rgba fill, Rgba line) {
+    StyleGroup& g = group();
+    FillStyle f;
+    f.color = fill;
+    g.fills.push_back(f);
+    LineStyle l;
+    l.width = 20;
+    l.color = line;
+    g.lines.push_back(l);
+    const auto fi = static_cast<uint16_t>(g.fills.size()), li = static_cast<uint16_t>(g.lines.size());
+    const int32_t xs[] = {r.xmin, r.xmax, r.xmax, r.xmin}, ys[] = {r.ymin, r.ymin, r.ymax, r.ymax};
+    for (int i = 0; i < 4; ++i) {
+      Edge e;
+      e.x0 = e.cx = xs[i];
+      e.y0 = e.cy = ys[i];
+      e.x1 = xs[(i + 1) % 4];
+      e.y1 = ys[(i + 1) % 4];
+      e.fill1 = fi;
+      e.line = li;
+      g.edges.push_back(e);
+    }
+  }
+
+  // Outlines of a painter path (device text), converted to quadratic edges.
+  void addPath(const QPainterPath& path, const QTransform& m, uint16_t fill) {
+    QPointF start, pen;
+    auto point = [&](QPointF p, int32_t& x, int32_t& y) { map(m, p.x(), p.y(), x, y); };
+    auto line = [&](QPointF to) {
+      Edge e;
+      point(pen, e.x0, e.y0);
+      e.cx = e.x0;
+      e.cy = e.y0;
+      point(to, e.x1, e.y1);
+      e.fill1 = fill;
+      if (e.x0 != e.x1 || e.y0 != e.y1) group().edges.push_back(e);
+      pen = to;
+    };
+    auto quad = [&](QPointF c, QPointF to) {
+      Edge e;
+      point(pen, e.x0, e.y0);
+      point(c, e.cx, e.cy);
+      point(to, e.x1, e.y1);
+      e.curved = true;
+      e.fill1 = fill;
+      group().edges.push_back(e);
+      pen = to;
+    };
+    for (int i = 0; i < path.elementCount(); ++i) {
+      const QPainterPath::Element el = path.elementAt(i);
+      if (el.isMoveTo()) {
+        if (pen != start) line(start);
+        start = pen = el;
+      } else if (el.isLineTo()) {
+        line(el);
+      } else if (el.isCurveTo() && i + 2 < path.elementCount()) {
+        // A cubic as two quadratics, split at its middle.
+        const QPointF p0 = pen, c1 = el, c2 = path.elementAt(i + 1), p3 = path.elementAt(i + 2);
+        const QPointF a = (p0 + c1) / 2, b = (c1 + c2) / 2, c = (c2 + p3) / 2, ab = (a + b) / 2, bc = (b + c) / 2,
+                      mid = (ab + bc) / 2;
+        quad((3 * (a + ab) - p0 - mid) / 4, mid);
+        quad((3 * (bc + c) - mid - p3) / 4, p3);
+        i += 2;
+      }
+    }
+    if (pen != start) line(start);
+  }
+
+  Shape take() { return std::move(shape_); }
+
+ private:
+  StyleGroup& group() { return shape_.groups.back(); }
+  static void map(const QTransform& m, double x, double y, int32_t& ox, int32_t& oy) {
+    const QPointF p = m.map(QPointF(x, y));
+    ox = static_cast<int32_t>(std::lround(std::clamp(p.x(), -1e9, 1e9)));
+    oy = static_cast<int32_t>(std::lround(std::clamp(p.y(), -1e9, 1e9)));
+  }
+  Shape shape_;
+};
+
+const Font* fontOf(const Movie& movie, uint16_t id) {
+  const CharacterRef* ref = movie.find(id);
+  return ref && ref->kind == CharacterKind::Font ? &movie.fonts[ref->index] : nullptr;
+}
+
+// ---- edit text
+
+constexpr int kMaxEditChars = 10000;
+constexpr double kGutter = 40;  // two pixels between the field's bounds and its text
+
+// Where a face draws: advances and outlines in twips for one text height.
+class Face {
+ public:
+  virtual ~Face() = default;
+  virtual double advance(char32_t c) const = 0;
+  virtual void draw(char32_t c, double x, double baseline, OutlineBuilder& out, uint16_t fill) const = 0;
+  double ascent = 0, descent = 0;
+};
+
+class EmbeddedFace : public Face {
+ public:
+  EmbeddedFace(const Font& font, double height) : font_(font), scale_(height / font.emSize) {
+    for (size_t i = 0; i < font.codes.size() && i < font.glyphs.size(); ++i) index_.emplace(font.codes[i], i);
+    ascent = font.hasLayout ? font.ascent * scale_ : height * 0.9;
+    descent = font.hasLayout ? font.descent * scale_ : height * 0.25;
+  }
+  double advance(char32_t c) const override {
+    auto it = index_.find(c);
+    if (it == index_.end()) return 0;
+    if (it->second < font_.advances.size()) return font_.advances[it->second] * scale_;
+    int32_t right = 0;
+    for (const Edge& e : font_.glyphs[it->second]) right = std::max({right, e.x0, e.x1});
+    return right * scale_ + font_.emSize * scale_ * 0.05;
+  }
+  void draw(char32_t c, double x, double baseline, OutlineBuilder& out, uint16_t fill) const override {
+    auto it = index_.find(c);
+    if (it == index_.end()) return;
+    out.addGlyph(font_.glyphs[it->second], QTransform(scale_, 0, 0, scale_, x, baseline), fill);
+  }
+
+ private:
+  const Font& font_;
+  double scale_;
+  std::unordered_map<char32_t, size_t> index_;
+};
+
+class DeviceFace : public Face {
+ public:
+  DeviceFace(const Font* font, double height) : scale_(height / kEm) {
+    QString family = QStringLiteral("sans-serif");
+    if (font && font->name == "_serif") family = QStringLiteral("serif");
+    if (font && font->name == "_typewriter") family = QStringLiteral("monospace");
+    font_ = QFont(family);
+    font_.setPixelSize(kEm);
+    if (font) {
+      font_.setBold(font->bold);
+      font_.setItalic(font->italic);
+    }
+    metrics_.emplace(font_);
+    ascent = metrics_->ascent() * scale_;
+    descent = metrics_->descent() * scale_;
+  }
+  double advance(char32_t c) const override { return metrics_->horizontalAdvance(QString::fromUcs4(&c, 1)) * scale_; }
+  void draw(char32_t c, double x, double baseline, OutlineBuilder& out, uint16_t fill) const override {
+    QPainterPath path;
+    path.addText(0, 0, font_, QString::fromUcs4(&c, 1));
+    out.addPath(path, QTransform(scale_, 0, 0, scale_, x, baseline), fill);
+  }
+
+ private:
+  static constexpr int kEm = 1024;
+  double scale_;
+  QFont font_;
+  std::optional<QFontMetricsF> metrics_;
+};
+
+QString decodeText(const std::string& s, int version) {
+  if (version >= 6) return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The plain text of the HTML subset edit fields use: paragraphs and breaks become line
+// ends, other tags go, entities are decoded.
+QString plainFromHtml(QString html) {
+  static const QRegularExpression lineEnds(QStringLiteral("<\\s*(br|/p|/li)\\s*/?>"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+  html.replace(lineEnds, QStringLiteral("\n"));
+  html.remove(tags);
+  if (html.endsWith(u'\n')) html.chop(1);
+  html.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+  html.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+  html.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+  html.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+  html.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+  html.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+  return html;
+}
+
+}  // namespace
+
+Shape textShape(const Text& text, const Movie& movie) {
+  OutlineBuilder out(text.id, 3);
+  const QTransform textMatrix = toQTransform(text.matrix);
+  for (const TextRun& run : text.runs) {
+    const Font* font = fontOf(movie, run.fontId);
+    if (!font) continue;
+    const uint16_t fill = out.fillFor(run.color);
+    const double scale = run.height / font->emSize;
+    // Positions are in the text's own space, the way Flash-authored files use them.
+    double x = run.x;
+    for (const TextGlyph& g : run.glyphs) {
+      if (g.index < font->glyphs.size())
+        out.addGlyph(font->glyphs[g.index], QTransform(scale, 0, 0, scale, x, run.y) * textMatrix, fill);
+      x += g.advance;
+    }
+  }
+  return out.take();
+}
+
+Shape editTextShape(const EditText& text, const Movie& movie) {
+  OutlineBuilder out(text.id, 3);
+  if (text.border) out.addBox(text.bounds, {255, 255, 255, 255}, {0, 0, 0, 255});
+  QString s = decodeText(text.text, movie.version);
+  if (text.html) s = plainFromHtml(s);
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(u'\r', u'\n');
+  if (s.size() > kMaxEditChars) s.truncate(kMaxEditChars);
+  if (s.isEmpty()) return out.take();
+
+  const Font* font = text.hasFont ? fontOf(movie, text.fontId) : nullptr;
+  std::unique_ptr<Face> face;
+  if (text.useOutlines && font && !font->glyphs.empty())
+    face = std::make_unique<EmbeddedFace>(*font, text.height);
+  else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    face = std::make_unique<DeviceFace>(font, text.height);
+  else
+    return out.take();
+
+  const uint16_t fill = out.fillFor(text.color);
+  const double left = text.bounds.xmin + kGutter + text.leftMargin;
+  const double width = text.bounds.width() - 2 * kGutter - text.leftMargin - text.rightMargin;
+  const double lineStep = face->ascent + face->descent + text.leading;
+  double baseline = text.bounds.ymin + kGutter + face->ascent;
+
+  QStringList paragraphs = s.split(u'\n');
+  if (!text.multiline) paragraphs = paragraphs.mid(0, 1);
+  for (const QString& paragraph : paragraphs) {
+    const QList<uint> chars = paragraph.toUcs4();
+    size_t i = 0;
+    bool first = true;
+    do {
+      // One line: as many characters as fit, broken after a space when wrapping.
+      const double indent = first ? text.indent : 0;
+      double w = 0;
+      size_t end = i, lastBreak = 0;
+      while (end < size_t(chars.size())) {
+        const char32_t c = text.password ? U'*' : chars[end];
+        const double a = face->advance(c);
+        if (text.wordWrap && end > i && w + a > width - indent) break;
+        w += a;
+        ++end;
+        if (c == U' ') lastBreak = end;
+      }
+      if (end < size_t(chars.size()) && lastBreak > i) end = lastBreak;
+      double lineWidth = 0;
+      for (size_t k = i; k < end; ++k) lineWidth += face->advance(text.password ? U'*' : chars[k]);
+      double x = left + indent;
+      if (text.align == TextAlign::Right) x += width - indent - lineWidth;
+      if (text.align == TextAlign::Center) x += (width - indent - lineWidth) / 2;
+      for (size_t k = i; k < end; ++k) {
+        const char32_t c = text.password ? U'*' : chars[k];
+        face->draw(c, x, baseline, out, fill);
+        x += face->advance(c);
+      }
+      i = end;
+      first = false;
+      baseline += lineStep;
+      if (baseline - face->ascent > text.bounds.ymax) return out.take();  // below the field
+    } while (i < size_t(chars.size()));
+  }
+  return out.take();
+}
+
+}  // namespace swf

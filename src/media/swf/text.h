@@ -1,0 +1,16 @@
+// Text as shapes: static text from its glyphs, edit text laid out in its embedded font
+// or in a system font.
+#pragma once
+
+#include "model.h"
+
+namespace swf {
+
+// Glyph outlines of every run, in the text's colours, through the text's matrix.
+Shape textShape(const Text& text, const Movie& movie);
+// The initial text of an edit field inside its bounds: its embedded glyphs when it asks
+// for outlines and the font has them, otherwise a system sans-serif (only when the
+// program has a GUI application; without one, device text draws nothing).
+Shape editTextShape(const EditText& text, const Movie& movie);
+
+}  // namespace swf
