@@ -75,8 +75,11 @@ const QImage& PictureObject::image(QSize devicePixels, qreal devicePixelRatio) c
     if (decoded_.devicePixelRatio() != devicePixelRatio) decoded_.setDevicePixelRatio(devicePixelRatio);
     return decoded_;
   }
-  if (devicePixels.isEmpty()) {
-    decoded_ = QImage();
+  static const QImage none;
+  if (devicePixels.isEmpty()) return none;
+  std::swap(decoded_, previous_);
+  if (decoded_.size() == devicePixels && !decoded_.isNull()) {
+    if (decoded_.devicePixelRatio() != devicePixelRatio) decoded_.setDevicePixelRatio(devicePixelRatio);
     return decoded_;
   }
   const QSize natural = pixelSize();

@@ -30,12 +30,13 @@ class PictureObject {
   // The picture drawn at exactly `devicePixels`, tagged with the screen's device-pixel ratio. The 1x and 2x
   // renderings compiled into the program serve every size up to twice the natural one (scaled down smoothly where
   // needed); anything larger, as in full screen, is drawn from the vector source at that very size, so the picture
-  // stays sharp at every scale. Made on first use and kept, for the last size asked, as long as the object lives:
-  // an unloaded screen's pictures give their memory back.
+  // stays sharp at every scale. Made on first use and kept, for the last two sizes asked (a window and full
+  // screen, so that switching back and forth draws nothing anew), as long as the object lives: an unloaded screen's
+  // pictures give their memory back.
   const QImage& image(QSize devicePixels, qreal devicePixelRatio) const;
 
  private:
-  mutable QImage decoded_;
+  mutable QImage decoded_, previous_;
   uint32_t handle_;
   QString source_;
   QString resource_;

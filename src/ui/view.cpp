@@ -483,7 +483,15 @@ void ScreenView::advanceMovie(Movie& m) {
     if (!changed.isEmpty()) {
       QPainter fp(&m.frame);
       fp.setRenderHint(QPainter::Antialiasing);
-      fp.setClipRegion(changed);
+      // Each shape that moved is prepared whatever the clip, so one rectangle around the changes costs less than
+      // many small ones; only where the changes lie far apart are they drawn apart.
+      const QRect around = changed.boundingRect();
+      qint64 area = 0;
+      for (const QRect& r : changed) area += qint64(r.width()) * r.height();
+      if (2 * area >= qint64(around.width()) * around.height())
+        fp.setClipRect(around);
+      else
+        fp.setClipRegion(changed);
       m.player->paint(fp, target);
       fp.end();
       update(changed.translated(w.topLeft()));
