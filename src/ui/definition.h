@@ -13,28 +13,28 @@ enum class Kind { Image, PictureBox, Label, TextBox, Frame, Timer, AnimationPlay
 enum class MousePointer { Default, UpArrow };
 
 struct ControlDef {
-  Kind kind;
-  QString name;
+  Kind kind = Kind::Image;
+  QString name{};
   int index = -1;  // element index of a control array; -1 for a plain control
   int left = 0, top = 0, width = 0, height = 0;
   bool visible = true;
-  QString picture;        // picture resource ("game/metal"), empty for none
+  QString picture{};      // picture resource ("game/metal"), empty for none
   bool autoSize = false;  // image: stretch off sizes to the picture; picture box: fit to picture; label: fit to text
   bool stretch = false;   // image only
-  QString caption;        // label
-  QString font;           // label font family
+  QString caption{};      // label
+  QString font{};         // label font family
   double fontPoints = 0;  // label font size
   int tabIndex = -1;
   int interval = 0;     // timer, milliseconds
   bool enabled = true;  // timer
   MousePointer pointer = MousePointer::Default;
-  std::vector<QString> listPictures;  // image list: picture 1..n
-  std::vector<ControlDef> children;   // frame contents, in stored order
+  std::vector<QString> listPictures{};  // image list: picture 1..n
+  std::vector<ControlDef> children{};   // frame contents, in stored order
 };
 
 struct ScreenDef {
-  QString name;
-  QString caption;
+  QString name{};
+  QString caption{};
   QString background;  // picture resource, empty for none
   bool keyPreview = false;
   std::vector<ControlDef> controls;  // stored order, front to back

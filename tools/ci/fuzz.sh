@@ -13,7 +13,7 @@ build=${TARVELO_FUZZ_BUILD:-build-fuzz}
 jobs=${JOBS:-2}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTARVELO_FUZZ=ON -DTARVELO_TESTS=ON -DTARVELO_BENCH=OFF
+  -DTARVELO_FUZZ=ON -DTARVELO_TESTS=ON -DTARVELO_BENCH=OFF -DTARVELO_WERROR=ON
 cmake --build "$build" -j"$jobs" --target swf_fuzz_reader fuzz_score_file
 
 artifacts=$build/fuzz-artifacts

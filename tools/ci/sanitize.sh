@@ -11,7 +11,8 @@ cd "$(dirname "$0")/../.."
 build=${TARVELO_ASAN_BUILD:-build-asan}
 jobs=${JOBS:-2}
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELO_SANITIZE=ON -DTARVELO_BENCH=OFF
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELO_SANITIZE=ON -DTARVELO_BENCH=OFF \
+  -DTARVELO_WERROR=ON
 cmake --build "$build" -j"$jobs"
 
 export QT_QPA_PLATFORM=offscreen
