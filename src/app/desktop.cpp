@@ -45,7 +45,7 @@ Desktop::Desktop(const QString& scoreFolder, ui::Random* random) : keyRepeat(pla
   services.dialogs = &dialogs;
   services.views = &views;
   services.keyRepeat = &keyRepeat;
-  services.audio = [] { return media::makeSystemAudioOutput(); };
+  services.audio = [](const QString&) { return std::make_unique<media::AudioPlayer>(media::makeSystemAudioOutput()); };
   services.quit = [] { QCoreApplication::exit(0); };
   services.runtimeError = [](const QString& what) {
     qCritical("Tarvelo: run-time error: %s", qPrintable(what));

@@ -1,5 +1,6 @@
 #include "app/runner.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "media/audio/audio_player.h"
 #include "screens/screens.h"
 
 namespace app {
@@ -137,6 +139,20 @@ class Runner::ScriptRepeat : public ui::KeyRepeat {
   int64_t held_ = 0;
 };
 
+// A multimedia control of the scripted program: it records the words it is given and makes no sound; its Done
+// event comes only from the script.
+class Runner::RecordingAudio : public media::AudioControl {
+ public:
+  RecordingAudio(QString control, std::vector<AudioWord>& record) : control_(std::move(control)), record_(record) {}
+  void setDeviceType(const QString& v) override { record_.push_back({control_, "DeviceType", v}); }
+  void setFileName(const QString& v) override { record_.push_back({control_, "FileName", QFileInfo(v).fileName()}); }
+  void setCommand(const QString& v) override { record_.push_back({control_, "Command", v}); }
+
+ private:
+  QString control_;
+  std::vector<AudioWord>& record_;
+};
+
 Runner::Runner(const QString& folder, const QString& scoreFolder,
                std::optional<std::chrono::milliseconds> scoreLockWait)
     : random_(std::make_unique<ScriptRandom>()),
@@ -148,7 +164,7 @@ Runner::Runner(const QString& folder, const QString& scoreFolder,
   services.random = random_.get();
   services.dialogs = dialogs_.get();
   services.keyRepeat = repeat_.get();
-  services.recordAudio = true;
+  services.audio = [this](const QString& control) { return std::make_unique<RecordingAudio>(control, audio_); };
   services.scoreLockWait = scoreLockWait;
   program_ = std::make_unique<ui::Program>(services, screens::makeScreen);
 }
@@ -174,157 +190,180 @@ int Runner::run(std::istream& in, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
-ui::Control& Runner::target(const QStringList& words, ui::Screen** screen) {
-  if (words.size() < 2 || words.size() > 3) fail("usage: " + words.join(' '));
-  const QString& name = words[1];
-  const auto owner = ownerOf(name);
-  if (!owner) fail("unknown control " + name);
-  std::optional<int16_t> index;
-  if (words.size() == 3) {
-    bool ok = false;
-    const int i = words[2].toInt(&ok);
-    if (!ok || !owner->array || i < -32768 || i > 32767) fail("bad index for " + name + ": " + words[2]);
-    index = int16_t(i);
-  } else if (owner->array) {
-    fail(name + " is a control array: give an index");
-  }
-  ui::Screen* s = program_->existing(owner->screen);
-  if (!s || !s->loaded()) fail("screen " + owner->screen + " is not loaded");
-  ui::Control* c = s->find(name, index);
-  if (!c) fail("no element " + words.mid(1).join(' '));
-  *screen = s;
-  return *c;
-}
+struct Runner::Line {
+  Runner& runner;
+  QString text;  // without its line end; "answer" keeps the spaces of its text
+  QString trimmed;
+  QStringList words;
 
-void Runner::execute(const QString& rawLine, std::ostream& out) {
-  QString line = rawLine;
-  if (line.endsWith('\r')) line.chop(1);
-  const QString trimmed = line.trimmed();
-  if (trimmed.isEmpty() || trimmed.startsWith('#')) return;
-  const QStringList words = trimmed.split(' ', Qt::SkipEmptyParts);
-  const QString& cmd = words[0];
-  if (cmd == "dump") {
-    out << dump().toStdString() << '\n';
-    return;
-  }
-  if (program_->ended()) fail("the program has ended: " + trimmed);
-
-  auto screenArg = [&](int at) -> ui::Screen& {
+  ui::Program& program() const { return *runner.program_; }
+  ui::Screen& screen(int at) const {
     if (words.size() <= at || !isScreen(words[at])) fail("unknown screen in: " + trimmed);
-    return program_->screen(words[at]);
-  };
-  auto loadedScreen = [&](int at) -> ui::Screen& {
-    ui::Screen& s = screenArg(at);
+    return program().screen(words[at]);
+  }
+  ui::Screen& loadedScreen(int at) const {
+    ui::Screen& s = screen(at);
     if (!s.loaded()) fail("screen " + s.name() + " is not loaded");
     return s;
-  };
-  auto pixel = [&](int at) -> double {
+  }
+  double pixel(int at) const {
     bool ok = false;
     const double v = words.size() > at ? words[at].toDouble(&ok) : 0;
     if (!ok || !std::isfinite(v) || v < -100000 || v > 100000) fail("bad position in: " + trimmed);
     return v;
-  };
-  auto integer = [&](int at) -> int16_t {
+  }
+  int16_t integer(int at) const {
     bool ok = false;
     const int v = words.size() > at ? words[at].toInt(&ok) : 0;
     if (!ok || v < -32768 || v > 65535) fail("bad number in: " + trimmed);
     return int16_t(v);
-  };
-
-  if (cmd == "seed") {
-    bool ok = false;
-    const qulonglong n = words.size() == 2 ? words[1].toULongLong(&ok) : 0;
-    if (!ok) fail("bad seed: " + trimmed);
-    random_->stream.seed(n);
-  } else if (cmd == "rng") {
-    for (int i = 1; i < words.size(); ++i) {
-      bool ok = false;
-      const double r = words[i].toDouble(&ok);
-      if (!ok || !(r >= 0.0 && r < 1.0)) fail("rng value outside [0, 1): " + words[i]);
-      random_->queued.push_back(r);
-    }
-  } else if (cmd == "start") {
-    program_->start();
-  } else if (cmd == "show") {
-    ui::Screen& s = screenArg(1);
-    program_->event([&] { s.Show(); });
-  } else if (cmd == "close") {
-    ui::Screen& s = loadedScreen(1);
-    program_->event([&] { s.Unload(); });
-  } else if (cmd == "click") {
-    ui::Screen* s = nullptr;
-    ui::Control& c = target(words, &s);
-    program_->event([&] { s->raiseClick(c); });
-  } else if ((cmd == "mousemove" || cmd == "mousedown" || cmd == "mouseup") && words.size() == 4) {
-    // The pointer at a point of the 640 x 480 picture, as the window reports it.
-    ui::Screen& s = loadedScreen(1);
-    const double x = pixel(2) * ui::kTwipsPerPixel, y = pixel(3) * ui::kTwipsPerPixel;
-    program_->event([&] {
-      if (cmd == "mousemove")
-        s.pointerMoved(x, y);
-      else if (cmd == "mousedown")
-        s.pointerPressed(x, y);
-      else
-        s.pointerReleased(x, y);
-    });
-  } else if (cmd == "repeat") {
-    if (words.size() != 2) fail("usage: repeat MS");
-    bool ok = false;
-    const qlonglong ms = words[1].toLongLong(&ok);
-    if (!ok || ms < 0 || ms > 3600000) fail("bad repeat time: " + words[1]);
-    repeat_->hold(ms);
-  } else if (cmd == "mousemove") {
-    if (words.size() == 2 && isScreen(words[1])) {
-      ui::Screen& s = loadedScreen(1);
-      program_->event([&] { s.MouseMove(); });
-    } else {
-      ui::Screen* s = nullptr;
-      ui::Control& c = target(words, &s);
-      program_->event([&] { s->raiseMouseMove(c); });
-    }
-  } else if (cmd == "done") {
-    ui::Screen* s = nullptr;
-    ui::Control& c = target(words, &s);
-    program_->event([&] { s->raiseDone(c); });
-  } else if (cmd == "timer") {
-    if (words.size() < 2 || words.size() > 3) fail("usage: timer TIMER [COUNT]");
-    const auto owner = ownerOf(words[1]);
-    if (!owner || owner->kind != ui::Kind::Timer) fail(words[1] + " is not a timer");
-    long long count = 1;
+  }
+  // The control named by the words after the command: NAME, or NAME INDEX for an element of a control array.
+  // Its screen must be loaded.
+  std::pair<ui::Screen&, ui::Control&> control() const {
+    if (words.size() < 2 || words.size() > 3) fail("usage: " + words.join(' '));
+    const QString& name = words[1];
+    const auto owner = ownerOf(name);
+    if (!owner) fail("unknown control " + name);
+    std::optional<int16_t> index;
     if (words.size() == 3) {
       bool ok = false;
-      count = words[2].toLongLong(&ok);
-      if (!ok || count < 1) fail("bad timer count: " + words[2]);
+      const int i = words[2].toInt(&ok);
+      if (!ok || !owner->array || i < -32768 || i > 32767) fail("bad index for " + name + ": " + words[2]);
+      index = int16_t(i);
+    } else if (owner->array) {
+      fail(name + " is a control array: give an index");
     }
-    for (long long i = 0; i < count; ++i) {
-      ui::Screen* s = program_->existing(owner->screen);
-      if (!s || !s->loaded()) break;
-      auto* t = static_cast<ui::Timer*>(s->find(words[1], std::nullopt));
-      if (!t || !t->Enabled()) break;
-      program_->event([&] { s->raiseTimer(*t); });
-    }
-  } else if (cmd == "keydown" || cmd == "keyup" || cmd == "keypress") {
-    if (words.size() != 3 && !(cmd == "keydown" && words.size() == 4)) fail("usage: " + cmd + " SCREEN CODE");
-    ui::Screen& s = loadedScreen(1);
-    int16_t code = integer(2);
-    const int16_t shift = words.size() == 4 ? integer(3) : int16_t(0);
-    program_->event([&] {
-      if (cmd == "keydown")
-        s.keyPressed(code, shift);
-      else if (cmd == "keyup")
-        s.KeyUp(code, 0);
-      else
-        s.KeyPress(code);
-    });
-  } else if (cmd == "answer") {
-    const int at = line.indexOf(QStringLiteral("answer"));
-    const QString text = line.size() > at + 6 ? line.mid(at + 7) : QString();
-    dialogs_->answers.push_back(text);
-  } else if (cmd == "cancel") {
-    dialogs_->answers.push_back(std::nullopt);
-  } else {
-    fail("unknown command: " + cmd);
+    ui::Screen* s = program().existing(owner->screen);
+    if (!s || !s->loaded()) fail("screen " + owner->screen + " is not loaded");
+    ui::Control* c = s->find(name, index);
+    if (!c) fail("no element " + words.mid(1).join(' '));
+    return {*s, *c};
   }
+  // One event of the program on the control named after the command.
+  void controlEvent(void (ui::Screen::*raise)(ui::Control&)) const {
+    auto [s, c] = control();
+    program().event([&] { (s.*raise)(c); });
+  }
+  // One event of the program on the pointer at a point of the 640 x 480 picture, as the window reports it:
+  // SCREEN X Y.
+  void pointerEvent(void (ui::Screen::*raise)(double x, double y)) const {
+    if (words.size() != 4) fail("usage: " + words[0] + " SCREEN X Y");
+    ui::Screen& s = loadedScreen(1);
+    const double x = pixel(2) * ui::kTwipsPerPixel, y = pixel(3) * ui::kTwipsPerPixel;
+    program().event([&] { (s.*raise)(x, y); });
+  }
+  // One key event: SCREEN CODE.
+  void keyEvent(const std::function<void(ui::Screen&, int16_t code)>& key) const {
+    if (words.size() != 3) fail("usage: " + words[0] + " SCREEN CODE");
+    ui::Screen& s = loadedScreen(1);
+    const int16_t code = integer(2);
+    program().event([&] { key(s, code); });
+  }
+};
+
+const QHash<QString, Runner::Command>& Runner::commands() {
+  static const QHash<QString, Command> table{
+      {"dump", {[](const Line& l, std::ostream& out) { out << l.runner.dump().toStdString() << '\n'; }, true}},
+      {"seed", {[](const Line& l, std::ostream&) {
+         bool ok = false;
+         const qulonglong n = l.words.size() == 2 ? l.words[1].toULongLong(&ok) : 0;
+         if (!ok) fail("bad seed: " + l.trimmed);
+         l.runner.random_->stream.seed(n);
+       }}},
+      {"rng", {[](const Line& l, std::ostream&) {
+         for (int i = 1; i < l.words.size(); ++i) {
+           bool ok = false;
+           const double r = l.words[i].toDouble(&ok);
+           if (!ok || !(r >= 0.0 && r < 1.0)) fail("rng value outside [0, 1): " + l.words[i]);
+           l.runner.random_->queued.push_back(r);
+         }
+       }}},
+      {"start", {[](const Line& l, std::ostream&) { l.program().start(); }}},
+      {"show", {[](const Line& l, std::ostream&) {
+         ui::Screen& s = l.screen(1);
+         l.program().event([&] { s.Show(); });
+       }}},
+      {"close", {[](const Line& l, std::ostream&) {
+         ui::Screen& s = l.loadedScreen(1);
+         l.program().event([&] { s.Unload(); });
+       }}},
+      {"click", {[](const Line& l, std::ostream&) { l.controlEvent(&ui::Screen::raiseClick); }}},
+      // mousemove CONTROL [INDEX] and mousemove SCREEN are the events the screen's code handles; mousemove SCREEN
+      // X Y is the pointer as the window reports it.
+      {"mousemove", {[](const Line& l, std::ostream&) {
+         if (l.words.size() == 4) {
+           l.pointerEvent(&ui::Screen::pointerMoved);
+         } else if (l.words.size() == 2 && isScreen(l.words[1])) {
+           ui::Screen& s = l.loadedScreen(1);
+           l.program().event([&] { s.MouseMove(); });
+         } else {
+           l.controlEvent(&ui::Screen::raiseMouseMove);
+         }
+       }}},
+      {"mousedown", {[](const Line& l, std::ostream&) { l.pointerEvent(&ui::Screen::pointerPressed); }}},
+      {"mouseup", {[](const Line& l, std::ostream&) { l.pointerEvent(&ui::Screen::pointerReleased); }}},
+      {"repeat", {[](const Line& l, std::ostream&) {
+         if (l.words.size() != 2) fail("usage: repeat MS");
+         bool ok = false;
+         const qlonglong ms = l.words[1].toLongLong(&ok);
+         if (!ok || ms < 0 || ms > 3600000) fail("bad repeat time: " + l.words[1]);
+         l.runner.repeat_->hold(ms);
+       }}},
+      {"done", {[](const Line& l, std::ostream&) { l.controlEvent(&ui::Screen::raiseDone); }}},
+      {"timer", {[](const Line& l, std::ostream&) {
+         const QStringList& words = l.words;
+         if (words.size() < 2 || words.size() > 3) fail("usage: timer TIMER [COUNT]");
+         const auto owner = ownerOf(words[1]);
+         if (!owner || owner->kind != ui::Kind::Timer) fail(words[1] + " is not a timer");
+         long long count = 1;
+         if (words.size() == 3) {
+           bool ok = false;
+           count = words[2].toLongLong(&ok);
+           if (!ok || count < 1) fail("bad timer count: " + words[2]);
+         }
+         // The timer stops firing as soon as its screen closes or its code turns it off.
+         for (long long i = 0; i < count; ++i) {
+           ui::Screen* s = l.program().existing(owner->screen);
+           if (!s || !s->loaded()) break;
+           auto* t = static_cast<ui::Timer*>(s->find(words[1], std::nullopt));
+           if (!t || !t->Enabled()) break;
+           l.program().event([&] { s->raiseTimer(*t); });
+         }
+       }}},
+      // keydown SCREEN CODE [SHIFT]: a key pressed, as the window reports it.
+      {"keydown", {[](const Line& l, std::ostream&) {
+         if (l.words.size() != 3 && l.words.size() != 4) fail("usage: keydown SCREEN CODE [SHIFT]");
+         ui::Screen& s = l.loadedScreen(1);
+         const int16_t code = l.integer(2);
+         const int16_t shift = l.words.size() == 4 ? l.integer(3) : int16_t(0);
+         l.program().event([&] { s.keyPressed(code, shift); });
+       }}},
+      {"keyup",
+       {[](const Line& l, std::ostream&) { l.keyEvent([](ui::Screen& s, int16_t code) { s.KeyUp(code, 0); }); }}},
+      {"keypress",
+       {[](const Line& l, std::ostream&) { l.keyEvent([](ui::Screen& s, int16_t code) { s.KeyPress(code); }); }}},
+      {"answer", {[](const Line& l, std::ostream&) {
+         const int at = l.text.indexOf(QStringLiteral("answer"));
+         const QString text = l.text.size() > at + 6 ? l.text.mid(at + 7) : QString();
+         l.runner.dialogs_->answers.push_back(text);
+       }}},
+      {"cancel", {[](const Line& l, std::ostream&) { l.runner.dialogs_->answers.push_back(std::nullopt); }}},
+  };
+  return table;
+}
+
+void Runner::execute(const QString& rawLine, std::ostream& out) {
+  Line line{*this, rawLine, {}, {}};
+  if (line.text.endsWith('\r')) line.text.chop(1);
+  line.trimmed = line.text.trimmed();
+  if (line.trimmed.isEmpty() || line.trimmed.startsWith('#')) return;
+  line.words = line.trimmed.split(' ', Qt::SkipEmptyParts);
+  const auto command = commands().find(line.words[0]);
+  if (program_->ended() && (command == commands().end() || !command->afterEnd))
+    fail("the program has ended: " + line.trimmed);
+  if (command == commands().end()) fail("unknown command: " + line.words[0]);
+  command->run(line, out);
 }
 
 QByteArray Runner::dump() {
@@ -355,9 +394,8 @@ QByteArray Runner::dump() {
   boxes_.clear();
   d["boxes"] = boxes;
   QJsonArray audio;
-  for (const auto& a : program_->audioLog)
-    audio.append(QJsonObject{{"control", a.control}, {"op", a.op}, {"value", a.value}});
-  program_->audioLog.clear();
+  for (const AudioWord& a : audio_) audio.append(QJsonObject{{"control", a.control}, {"op", a.op}, {"value", a.value}});
+  audio_.clear();
   d["audio"] = audio;
   QJsonObject screens;
   for (ui::Screen* s : program_->loadedScreens()) {

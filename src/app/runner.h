@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <chrono>
 #include <deque>
@@ -43,17 +44,28 @@ class Runner {
   class ScriptRandom;
   class ScriptDialogs;
   class ScriptRepeat;
+  class RecordingAudio;
   struct Box {
     QString kind, title, text;
     std::optional<QString> answer;
   };
-  ui::Control& target(const QStringList& words, ui::Screen** screen);
+  struct AudioWord {
+    QString control, op, value;
+  };
+  // One command line of a script, split into words, with what its commands need to read their arguments.
+  struct Line;
+  struct Command {
+    void (*run)(const Line&, std::ostream& out);
+    bool afterEnd = false;  // may run once the program has ended
+  };
+  static const QHash<QString, Command>& commands();
 
   std::unique_ptr<ScriptRandom> random_;
   std::unique_ptr<ScriptDialogs> dialogs_;
   std::unique_ptr<ScriptRepeat> repeat_;
   std::unique_ptr<ui::Program> program_;
   std::vector<Box> boxes_;
+  std::vector<AudioWord> audio_;
 };
 
 }  // namespace app

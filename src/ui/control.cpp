@@ -1,6 +1,5 @@
 #include "ui/control.h"
 
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <cmath>
@@ -138,23 +137,10 @@ void AnimationPlayer::LoadMovie(int /*layer*/, const QString& url) {
 
 // ---------------------------------------------------------------------------------------------------------------
 
-namespace {
-
-// Stands in for a sound device where there is none to use: every command is taken and nothing sounds.
-class SilentOutput : public media::AudioOutput {
- public:
-  void open(const QString&) override {}
-  void play() override {}
-  void pause() override {}
-  void close() override {}
-};
-
-}  // namespace
-
 MultimediaControl::MultimediaControl(Screen& screen, Control* frame, const ControlDef& def)
     : Control(screen, frame, def) {
   const auto& make = screen.program().services().audio;
-  player_ = std::make_unique<media::AudioPlayer>(make ? make() : std::make_unique<SilentOutput>());
+  player_ = make ? make(name_) : std::make_unique<media::AudioPlayer>(nullptr);
   player_->done = [this] {
     Screen& s = screen_;
     s.program().event([this, &s] { s.raiseDone(*this); });
@@ -163,23 +149,11 @@ MultimediaControl::MultimediaControl(Screen& screen, Control* frame, const Contr
 
 MultimediaControl::~MultimediaControl() = default;
 
-void MultimediaControl::setDeviceType(const QString& v) {
-  auto& program = screen_.program();
-  if (program.services().recordAudio) program.audioLog.push_back({name_, "DeviceType", v});
-  player_->setDeviceType(v);
-}
+void MultimediaControl::setDeviceType(const QString& v) { player_->setDeviceType(v); }
 
-void MultimediaControl::setFileName(const QString& v) {
-  auto& program = screen_.program();
-  if (program.services().recordAudio) program.audioLog.push_back({name_, "FileName", QFileInfo(v).fileName()});
-  player_->setFileName(v);
-}
+void MultimediaControl::setFileName(const QString& v) { player_->setFileName(v); }
 
-void MultimediaControl::setCommand(const QString& v) {
-  auto& program = screen_.program();
-  if (program.services().recordAudio) program.audioLog.push_back({name_, "Command", v});
-  player_->setCommand(v);
-}
+void MultimediaControl::setCommand(const QString& v) { player_->setCommand(v); }
 
 // ---------------------------------------------------------------------------------------------------------------
 

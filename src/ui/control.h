@@ -13,7 +13,7 @@
 #include "ui/picture.h"
 
 namespace media {
-class AudioPlayer;
+class AudioControl;
 }
 
 namespace ui {
@@ -135,7 +135,7 @@ class MultimediaControl : public Control {
   void setCommand(const QString& v);
 
  private:
-  std::unique_ptr<media::AudioPlayer> player_;
+  std::unique_ptr<media::AudioControl> player_;
 };
 
 class ImageList : public Control {

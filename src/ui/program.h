@@ -16,7 +16,7 @@
 #include "ui/screen.h"
 
 namespace media {
-class AudioOutput;
+class AudioControl;
 }
 
 namespace ui {
@@ -59,11 +59,6 @@ class ViewFactory {
   virtual float screenWidth(const Screen& screen) const = 0;
 };
 
-// One operation given to an audio player, for the scenario runner's record.
-struct AudioOperation {
-  QString control, op, value;
-};
-
 // The running program: its screens, the program-wide data and the platform services the screens use. All of it is
 // used from the one user-interface thread.
 class Program {
@@ -73,14 +68,14 @@ class Program {
     QString scoreFolder;  // where "skor.dat" lives; empty: the program's folder
     Random* random = nullptr;
     Dialogs* dialogs = nullptr;
-    KeyRepeat* keyRepeat = nullptr;                              // null: a held press does not repeat
-    ViewFactory* views = nullptr;                                // null: no windows (the scenario runner, tests)
-    std::function<std::unique_ptr<media::AudioOutput>()> audio;  // null: players that only listen
-    std::function<void()> quit;                                  // the last screen is gone
+    KeyRepeat* keyRepeat = nullptr;  // null: a held press does not repeat
+    ViewFactory* views = nullptr;    // null: no windows (the scenario runner, tests)
+    // What each multimedia control drives, by the control's name; null: players that make no sound.
+    std::function<std::unique_ptr<media::AudioControl>(const QString& control)> audio;
+    std::function<void()> quit;  // the last screen is gone
     // A run-time error of the program reached the outermost event: the program stops. Null: the error is thrown
     // on to the caller (the scenario runner reports it).
     std::function<void(const QString&)> runtimeError;
-    bool recordAudio = false;
     // How long a save waits for another copy of the program that is saving into the same folder; empty: the
     // program's own wait of a few seconds. Tests shorten it.
     std::optional<std::chrono::milliseconds> scoreLockWait;
@@ -124,8 +119,6 @@ class Program {
   // Program-wide data of the code module mdlMain.
   int16_t Skor = 0;
   scores::SkorTablosu SkorTablosu;
-
-  std::vector<AudioOperation> audioLog;
 
   // Called by the screens.
   void screenLoaded(Screen& s);

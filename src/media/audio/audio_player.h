@@ -28,19 +28,28 @@ std::unique_ptr<AudioOutput> makeSystemAudioOutput();
 // QApplication is created.
 void preferGStreamerBackend();
 
-// The program's multimedia control (mmcStory, mmcKiz): DeviceType / FileName / Command words and the Done
-// event.
-class AudioPlayer {
+// What a multimedia control (mmcStory, mmcKiz) drives: the words DeviceType, FileName and Command, and the Done
+// event. The program drives an AudioPlayer; the scenario runner one that records the words it is given.
+class AudioControl {
+ public:
+  virtual ~AudioControl() = default;
+  virtual void setDeviceType(const QString&) = 0;
+  virtual void setFileName(const QString&) = 0;  // full path of the file the next open uses
+  virtual void setCommand(const QString&) = 0;
+  std::function<void()> done;  // once per clip that "play" started and that played to its end
+};
+
+// The program's audio player: the control's words played on an AudioOutput (none: silent, no Done).
+class AudioPlayer : public AudioControl {
  public:
   explicit AudioPlayer(std::unique_ptr<AudioOutput> out);
-  ~AudioPlayer();
+  ~AudioPlayer() override;
   AudioPlayer(const AudioPlayer&) = delete;
   AudioPlayer& operator=(const AudioPlayer&) = delete;
 
-  void setDeviceType(const QString&);
-  void setFileName(const QString&);  // full path of the file the next open uses
-  void setCommand(const QString&);   // "open", "play", "pause", "close" in any letter case; others ignored
-  std::function<void()> done;        // once per clip that "play" started and that played to its end
+  void setDeviceType(const QString&) override;
+  void setFileName(const QString&) override;
+  void setCommand(const QString&) override;  // "open", "play", "pause", "close" in any letter case; others ignored
 
  private:
   enum class State { Closed, Ready, Playing, Paused };
