@@ -52,6 +52,8 @@ class ScreenView : public QWidget {
   void showCentred();
   void bringToFront();
   void controlChanged(const Control& c, const QRectF& before, bool geometryOnly);
+  // Changes are gathered for the next display frame and not yet handed to the window to paint.
+  bool framePending() const { return frameTimer_.isActive(); }
   // The keyboard moved between clickable controls: the focus frame of a control without a highlight of its own.
   void keyFocusChanged(const Control* was, const Control* now);
   // The screen has been unloaded: forget its controls; the window goes away when the event loop deletes it.

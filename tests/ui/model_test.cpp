@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPaintEvent>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include "game/frmOyun.h"
 #include "support/test_program.h"
@@ -102,11 +102,14 @@ TEST_F(Model, StoredOrderIsTheOrderOfTheLayers) {
 
 // --- painting -----------------------------------------------------------------------------------------------
 
-// Lets the window draw what it has gathered (it draws at most once a display frame).
-void settle(int ms = 60) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+// Lets a screen's window draw everything it has been given: waits until the window is on screen and has handed the
+// changes it gathered for the display frame to Qt, then delivers the paint they cause.
+void settle(const ui::Screen& s) {
+  const ui::ScreenView& view = *s.view();
+  auto handedOver = [&] { return view.windowHandle() && view.windowHandle()->isExposed() && !view.framePending(); };
+  while (!handedOver()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
 }
 
 struct PaintSpy : QObject {
@@ -134,21 +137,21 @@ TEST_F(Painting, MovingOneControlRepaintsOnlyWhereItWasAndIs) {
   slot.setPicture(game.control("imgMetal").picture());
   slot.move(3000, 1500);
   slot.setVisible(true);
-  settle(300);  // the window's first drawing and the slot's move are done, even on a busy machine
+  settle(game);
   PaintSpy spy;
   game.view()->installEventFilter(&spy);
 
   slot.setTop(1505);  // a third of a pixel: nothing to draw
-  settle();
+  settle(game);
   EXPECT_EQ(spy.paints, 0);
 
   slot.setTop(1515);  // one pixel down
-  settle();
+  settle(game);
   EXPECT_EQ(spy.painted, QRegion(200, 100, 30, 25) + QRegion(200, 101, 30, 25));
 
   spy.painted = {};
   static_cast<ui::Label&>(game.control("Label1")).setCaption("-120");
-  settle();
+  settle(game);
   EXPECT_TRUE(QRect(0, 0, 640, 430).intersected(spy.painted.boundingRect()).isEmpty());
 }
 
@@ -161,7 +164,7 @@ TEST_F(Painting, AMissingOrDamagedMovieShowsAPlainPlayerAndTheScreenGoesOn) {
   for (const QString& dir : {QStringLiteral("/nonexistent"), folder.path()}) {
     testing_support::TestProgram t(&views, dir);
     ui::Screen& s = t.show("frmYonerge");
-    settle();
+    settle(s);
     const QImage shot = s.view()->grab().toImage();
     EXPECT_EQ(shot.pixelColor(100, 100), QColor(0xC8, 0xC8, 0xC8)) << dir.toStdString();
     t.program->event([&] { s.raiseClick(s.control("picAc")); });  // the buttons still work
