@@ -12,8 +12,10 @@ seconds=${1:-30}
 build=${TARVELO_FUZZ_BUILD:-build-fuzz}
 jobs=${JOBS:-2}
 
+# Warnings stop the normal build (tools/setup.sh); here they are only reported: GCC and clang warn falsely
+# (maybe-uninitialized) once the sanitizers change what gets inlined.
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTARVELO_FUZZ=ON -DTARVELO_TESTS=ON -DTARVELO_BENCH=OFF -DTARVELO_WERROR=ON
+  -DTARVELO_FUZZ=ON -DTARVELO_TESTS=ON -DTARVELO_BENCH=OFF -DTARVELO_WERROR=OFF
 cmake --build "$build" -j"$jobs" --target swf_fuzz_reader fuzz_score_file
 
 artifacts=$build/fuzz-artifacts

@@ -11,8 +11,10 @@ cd "$(dirname "$0")/../.."
 build=${TARVELO_ASAN_BUILD:-build-asan}
 jobs=${JOBS:-2}
 
+# Warnings stop the normal build (tools/setup.sh); here they are only reported: GCC and clang warn falsely
+# (maybe-uninitialized) once the sanitizers change what gets inlined.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELO_SANITIZE=ON -DTARVELO_BENCH=OFF \
-  -DTARVELO_WERROR=ON
+  -DTARVELO_WERROR=OFF
 cmake --build "$build" -j"$jobs"
 
 export QT_QPA_PLATFORM=offscreen
