@@ -32,11 +32,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!movie) return 0;
   swf::Player player(movie);
   static QImage image(32, 24, QImage::Format_ARGB32_Premultiplied);
-  for (int i = 0; i < 3; ++i) {
+  const QRectF target(0, 0, 32, 24);
+  // Frames with their actions, the pointer over, pressing and leaving buttons, and
+  // repainting only what changed.
+  const QPointF points[] = {{16, 12}, {4, 4}, {28, 20}};
+  for (int i = 0; i < 6; ++i) {
     QPainter painter(&image);
-    player.paint(painter, QRectF(0, 0, 32, 24));
+    painter.setClipRegion(player.takeChanged(target));
+    player.paint(painter, target);
     player.advance();
+    const QPointF& pt = points[i % 3];
+    player.pointerMove(pt, target);
+    if (i % 2 == 0)
+      player.pointerDown(pt, target);
+    else
+      player.pointerUp(pt, target);
   }
+  player.pointerLeave();
+  player.stopped();
   player.seek(7);
   return 0;
 }

@@ -1,7 +1,8 @@
 // swf2png FILE.swf FRAME OUT.png [WIDTH HEIGHT]
 //
-// Renders one frame of a movie to a PNG: frame N shows the main timeline and every sprite
-// advanced N frames since they were placed (wrapping around their loops).
+// Renders one frame of a movie to a PNG: frame N is what the player shows after N
+// advances from the start, frame actions included, so a movie that stops at its third
+// frame shows that frame for every N >= 2 (0-based).
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>

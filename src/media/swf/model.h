@@ -104,6 +104,46 @@ struct Shape {
   std::vector<StyleGroup> groups;
 };
 
+// How an object is composited onto what lies below it (PlaceObject3, button records).
+enum class BlendMode : uint8_t {
+  Normal = 1,
+  Layer,
+  Multiply,
+  Screen,
+  Lighten,
+  Darken,
+  Difference,
+  Add,
+  Subtract,
+  Invert,
+  Alpha,
+  Erase,
+  Overlay,
+  HardLight
+};
+
+enum class FilterKind : uint8_t { DropShadow, Blur, Glow, Bevel };
+
+// The filters drawn: drop shadow, blur, glow and bevel. Distances in pixels.
+struct Filter {
+  FilterKind kind = FilterKind::Blur;
+  Rgba color;      // shadow or glow colour; bevel: shadow
+  Rgba highlight;  // bevel
+  double blurX = 0, blurY = 0, angle = 0, distance = 0, strength = 1;
+  bool inner = false, knockout = false, onTop = false;
+  int passes = 1;
+};
+
+// A frame action the player runs itself; every other action is skipped.
+enum class ActionKind : uint8_t { Play, Stop, NextFrame, PrevFrame, GotoFrame, GotoLabel };
+
+struct FrameAction {
+  ActionKind kind = ActionKind::Stop;
+  int frame = 0;      // GotoFrame: 0-based
+  std::string label;  // GotoLabel
+  bool operator==(const FrameAction&) const = default;
+};
+
 struct PlaceCommand {
   uint16_t depth = 0;
   bool move = false;
@@ -112,6 +152,9 @@ struct PlaceCommand {
   std::optional<ColorTransform> cxform;
   std::optional<uint16_t> ratio;
   std::optional<uint16_t> clipDepth;
+  std::optional<BlendMode> blend;
+  std::optional<std::vector<Filter>> filters;
+  std::optional<bool> visible;
 };
 
 struct RemoveCommand {
@@ -121,11 +164,48 @@ struct RemoveCommand {
 using Command = std::variant<PlaceCommand, RemoveCommand>;
 
 struct Frame {
-  std::vector<Command> commands;  // applied in order when the frame is entered
+  std::vector<Command> commands;     // applied in order when the frame is entered
+  std::vector<FrameAction> actions;  // run once the frame's display list is built
 };
 
 struct Timeline {
-  std::vector<Frame> frames;  // never empty once read
+  std::vector<Frame> frames;                        // never empty once read
+  std::vector<std::pair<std::string, int>> labels;  // FrameLabel names and their frames
+};
+
+// One character a button shows in some of its states.
+struct ButtonRecord {
+  enum State : uint8_t { Up = 1, Over = 2, Down = 4, Hit = 8 };
+  uint8_t states = 0;
+  uint16_t character = 0;
+  uint16_t depth = 0;
+  Matrix matrix;
+  ColorTransform cxform;
+  BlendMode blend = BlendMode::Normal;
+  std::vector<Filter> filters;
+};
+
+// Actions a button runs on pointer transitions (DefineButton2 condition bits).
+struct ButtonAction {
+  enum Condition : uint16_t {
+    OverDownToIdle = 0x0001,
+    IdleToOverUp = 0x0100,
+    OverUpToIdle = 0x0200,
+    OverUpToOverDown = 0x0400,
+    OverDownToOverUp = 0x0800,
+    OverDownToOutDown = 0x1000,
+    OutDownToOverDown = 0x2000,
+    OutDownToIdle = 0x4000,
+    IdleToOverDown = 0x8000,
+  };
+  uint16_t conditions = 0;
+  std::vector<FrameAction> actions;
+};
+
+struct Button {
+  uint16_t id = 0;
+  std::vector<ButtonRecord> records;
+  std::vector<ButtonAction> actions;
 };
 
 struct Sprite {
@@ -207,7 +287,7 @@ struct EditText {
   std::string text;  // UTF-8 (SWF 6+) as stored; HTML when `html`
 };
 
-enum class CharacterKind : uint8_t { Shape, Sprite, Bitmap, Morph, Font, Text, EditText };
+enum class CharacterKind : uint8_t { Shape, Sprite, Bitmap, Morph, Font, Text, EditText, Button };
 
 struct CharacterRef {
   CharacterKind kind;
@@ -231,6 +311,7 @@ struct Movie {
   std::vector<Font> fonts;
   std::vector<Text> texts;
   std::vector<EditText> editTexts;
+  std::vector<Button> buttons;
   std::unordered_map<uint16_t, CharacterRef> dictionary;
   Timeline timeline;
   std::shared_ptr<const RenderCache> renderCache;  // set by parseMovie()

@@ -3,12 +3,15 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <bit>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <numeric>
 #include <set>
 #include <unordered_map>
 
+#include "effects.h"
 #include "reader.h"
 #include "render.h"
 #include "swf.h"
@@ -71,18 +74,42 @@ namespace {
 // Guards against sprites that place themselves, directly or through others.
 constexpr int kMaxNesting = 24;
 constexpr int kMaxInstances = 20000;
+// Frame actions may jump about; per advance (or pointer event) at most this many action
+// lists run and this many display commands are replayed by jumps.
+constexpr int kMaxActionLists = 256;
+constexpr int64_t kMaxReplayedCommands = 200000;
+// Filters and blend modes draw through layer images: bounded in size and number per paint.
+constexpr double kMaxFilterReach = 128;  // pixels around an object
+constexpr qint64 kMaxLayerPixels = 4 << 20;
+constexpr int kMaxLayersPerPaint = 64;
 
 struct TimelineState;
 
-struct DisplayObject {
-  uint64_t uid = 0;  // names this object while it stays on its depth, for change tracking
+// What the display list holds at one depth, as the place commands left it.
+struct Placement {
   uint16_t character = 0;
-  const CharacterRef* ref = nullptr;  // nullptr: unknown id, nothing drawn
   Matrix matrix;
   ColorTransform cxform;
-  uint16_t clipDepth = 0;
   uint16_t ratio = 0;
-  std::unique_ptr<TimelineState> sprite;
+  uint16_t clipDepth = 0;
+  BlendMode blend = BlendMode::Normal;
+  std::vector<Filter> filters;
+  bool visible = true;
+};
+
+struct DisplayObject {
+  uint64_t uid = 0;  // names this object while it stays on its depth, for change tracking
+  Placement at;
+  const CharacterRef* ref = nullptr;      // nullptr: unknown id, nothing drawn
+  std::unique_ptr<TimelineState> sprite;  // a sprite's timeline, or a button's current state
+  uint8_t buttonState = ButtonRecord::Up;
+};
+
+struct TimelineState {
+  const Timeline* timeline = nullptr;  // nullptr for a button's children
+  int frame = 0;
+  bool playing = true;
+  std::map<uint16_t, DisplayObject> list;
 };
 
 // How one drawn object looks, to tell whether it changed between two frames.
@@ -91,13 +118,14 @@ struct Appearance {
   QTransform transform;  // to movie twips
   ColorTransform cxform;
   uint16_t ratio = 0;
-  uint64_t maskKey = 0;  // the masks it is drawn through
+  uint64_t maskKey = 0;    // the masks it is drawn through
+  uint64_t effectKey = 0;  // the blend modes and filters it is drawn through
   bool isMask = false;
   bool operator==(const Appearance& o) const {
     const QTransform &a = transform, &b = o.transform;  // exact, not QTransform's fuzzy comparison
     return ref == o.ref && a.m11() == b.m11() && a.m12() == b.m12() && a.m21() == b.m21() && a.m22() == b.m22() &&
            a.dx() == b.dx() && a.dy() == b.dy() && cxform == o.cxform && ratio == o.ratio && maskKey == o.maskKey &&
-           isMask == o.isMask;
+           effectKey == o.effectKey && isMask == o.isMask;
   }
 };
 
@@ -112,11 +140,30 @@ struct Box {
   double pxMargin = 1;
 };
 
-struct TimelineState {
-  const Timeline* timeline = nullptr;
-  int frame = 0;
-  std::map<uint16_t, DisplayObject> list;
-};
+uint64_t mixKey(uint64_t key, uint64_t v) { return (key ^ v) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull; }
+
+// How far, in movie pixels, a filter reaches beyond what it filters (blurs drawn at most
+// three passes, see effects.cpp).
+double filterReach(const Filter& f) {
+  const double passes = std::clamp(f.passes, 1, 3);
+  const double reach = (std::max(std::abs(f.blurX), std::abs(f.blurY)) / 2 + 1) * passes + std::abs(f.distance);
+  return std::isfinite(reach) ? std::min(reach, kMaxFilterReach) : kMaxFilterReach;
+}
+
+uint64_t effectsKey(const Placement& at) {
+  uint64_t k = static_cast<uint64_t>(at.blend);
+  for (const Filter& f : at.filters) {
+    k = mixKey(k, static_cast<uint64_t>(f.kind));
+    for (double v : {f.blurX, f.blurY, f.angle, f.distance, f.strength}) k = mixKey(k, std::bit_cast<uint64_t>(v));
+    k = mixKey(k, (uint64_t(f.color.r) << 24 | uint64_t(f.color.g) << 16 | uint64_t(f.color.b) << 8 | f.color.a));
+    k = mixKey(k, (uint64_t(f.highlight.r) << 24 | uint64_t(f.highlight.g) << 16 | uint64_t(f.highlight.b) << 8 |
+                   f.highlight.a));
+    k = mixKey(k, uint64_t(f.inner) | uint64_t(f.knockout) << 1 | uint64_t(f.onTop) << 2 | uint64_t(f.passes) << 3);
+  }
+  return k;
+}
+
+bool isPlainBlend(BlendMode b) { return b == BlendMode::Normal; }
 
 }  // namespace
 
@@ -127,8 +174,10 @@ struct Player::Impl {
   int instances = 0;
   uint64_t nextUid = 1;
   bool animates = false;
+  bool hasActions = false;  // some frame or button runs actions: the state need not repeat
+  std::set<const Timeline*> changingTimelines;
   std::vector<Box> shapeBoxes;
-  // Change tracking: what each drawn object looked like after the last advance, and the
+  // Change tracking: what each drawn object looked like after the last step, and the
   // areas changed since the last takeChanged().
   std::unordered_map<uint64_t, Footprint> drawn, scratchDrawn;
   struct Dirty {
@@ -138,137 +187,250 @@ struct Player::Impl {
   std::vector<Dirty> dirty;
   bool allDirty = true;
   int64_t period = 0;  // frames after which the whole state repeats (after the first loop), 0 if unknown
+  int actionLists = 0;
+  int64_t replayed = 0;
+  // Pointer: the button under it and the one pressed, by uid.
+  uint64_t hovered = 0, pressed = 0;
+  bool pointerDown = false;
 
   void start() {
     root = TimelineState{};
     instances = 0;
+    hovered = pressed = 0;
+    pointerDown = false;
     if (!movie) return;
+    resetBudget();
     root.timeline = &movie->timeline;
     root.frame = 0;
     apply(root, movie->timeline.frames[0], 0);
+    runActions(root, 0);
     allDirty = true;
     dirty.clear();
     drawn.clear();
     collect(drawn);
   }
 
+  void resetBudget() {
+    actionLists = 0;
+    replayed = 0;
+  }
+
+  // ---- the display list
+
+  const CharacterRef* find(uint16_t id) const { return movie->find(id); }
+
+  static void applyAttributes(Placement& at, const PlaceCommand& c) {
+    if (c.matrix) at.matrix = *c.matrix;
+    if (c.cxform) at.cxform = *c.cxform;
+    if (c.ratio) at.ratio = *c.ratio;
+    if (c.clipDepth) at.clipDepth = *c.clipDepth;
+    if (c.blend) at.blend = *c.blend;
+    if (c.filters) at.filters = *c.filters;
+    if (c.visible) at.visible = *c.visible;
+  }
+
+  enum class Outcome { Ignored, Modified, New };
+
+  // What a place command makes of the depth it names, as Flash Player does it: a place
+  // without Move leaves a taken depth as it is; Move with a character swaps the
+  // character only for one of the same kind (a shape for a shape, a sprite for a
+  // sprite), otherwise it only changes the other attributes; Move alone modifies.
+  Outcome resolve(const Placement* existing, const PlaceCommand& c, Placement& out) const {
+    if (!c.character) {
+      if (!existing || !c.move) return Outcome::Ignored;
+      out = *existing;
+      applyAttributes(out, c);
+      return Outcome::Modified;
+    }
+    if (existing) {
+      if (!c.move) return Outcome::Ignored;
+      out = *existing;
+      applyAttributes(out, c);
+      if (*c.character == existing->character) return Outcome::Modified;
+      const CharacterRef* now = find(existing->character);
+      const CharacterRef* next = find(*c.character);
+      if (now && next && now->kind != next->kind) return Outcome::Modified;
+      out.character = *c.character;
+      return Outcome::New;
+    }
+    out = Placement{};
+    out.character = *c.character;
+    applyAttributes(out, c);
+    return Outcome::New;
+  }
+
+  DisplayObject create(const Placement& at, int nesting) {
+    DisplayObject o;
+    o.uid = nextUid++;
+    o.at = at;
+    o.ref = find(at.character);
+    o.sprite = instantiate(o.ref, nesting);
+    return o;
+  }
+
   std::unique_ptr<TimelineState> instantiate(const CharacterRef* ref, int nesting) {
-    if (!ref || ref->kind != CharacterKind::Sprite) return nullptr;
+    if (!ref || (ref->kind != CharacterKind::Sprite && ref->kind != CharacterKind::Button)) return nullptr;
     if (nesting >= kMaxNesting || instances >= kMaxInstances) return nullptr;
     ++instances;
     auto s = std::make_unique<TimelineState>();
+    if (ref->kind == CharacterKind::Button) {
+      buildButtonState(*s, movie->buttons[ref->index], ButtonRecord::Up, nesting);
+      return s;
+    }
     s->timeline = &movie->sprites[ref->index].timeline;
     apply(*s, s->timeline->frames[0], nesting + 1);
+    runActions(*s, nesting + 1);
     return s;
+  }
+
+  // A button's children for one state; those in the old state too keep their instance.
+  void buildButtonState(TimelineState& s, const Button& b, uint8_t state, int nesting) {
+    std::map<uint16_t, DisplayObject> next;
+    for (const ButtonRecord& rec : b.records) {
+      if (!(rec.states & state) || next.count(rec.depth)) continue;
+      Placement at;
+      at.character = rec.character;
+      at.matrix = rec.matrix;
+      at.cxform = rec.cxform;
+      at.blend = rec.blend;
+      at.filters = rec.filters;
+      auto old = s.list.find(rec.depth);
+      if (old != s.list.end() && old->second.at.character == rec.character) {
+        old->second.at = at;
+        next[rec.depth] = std::move(old->second);
+      } else {
+        next[rec.depth] = create(at, nesting + 1);
+      }
+    }
+    s.list = std::move(next);
   }
 
   void place(TimelineState& s, const PlaceCommand& c, int nesting) {
     auto it = s.list.find(c.depth);
-    if (c.move && !c.character) {  // modify what is there
-      if (it == s.list.end()) return;
-      DisplayObject& o = it->second;
-      if (c.matrix) o.matrix = *c.matrix;
-      if (c.cxform) o.cxform = *c.cxform;
-      if (c.ratio) o.ratio = *c.ratio;
-      if (c.clipDepth) o.clipDepth = *c.clipDepth;
-      return;
+    Placement out;
+    switch (resolve(it == s.list.end() ? nullptr : &it->second.at, c, out)) {
+      case Outcome::Ignored:
+        return;
+      case Outcome::Modified:
+        it->second.at = std::move(out);
+        return;
+      case Outcome::New:
+        s.list[c.depth] = create(out, nesting);
+        return;
     }
-    if (!c.character) return;
-    if (c.move && it != s.list.end()) {  // replace the character, keep the rest unless given
-      DisplayObject& o = it->second;
-      if (o.character != *c.character) {
-        o.uid = nextUid++;
-        o.character = *c.character;
-        o.ref = movie->find(o.character);
-        o.sprite = instantiate(o.ref, nesting);
-      }
-      if (c.matrix) o.matrix = *c.matrix;
-      if (c.cxform) o.cxform = *c.cxform;
-      if (c.ratio) o.ratio = *c.ratio;
-      if (c.clipDepth) o.clipDepth = *c.clipDepth;
-      return;
-    }
-    DisplayObject o;
-    o.uid = nextUid++;
-    o.character = *c.character;
-    o.ref = movie->find(o.character);
-    o.matrix = c.matrix.value_or(Matrix{});
-    o.cxform = c.cxform.value_or(ColorTransform{});
-    o.clipDepth = c.clipDepth.value_or(0);
-    o.ratio = c.ratio.value_or(0);
-    o.sprite = instantiate(o.ref, nesting);
-    s.list[c.depth] = std::move(o);
   }
 
   void apply(TimelineState& s, const Frame& f, int nesting) {
+    replayed += static_cast<int64_t>(f.commands.size());
     for (const Command& cmd : f.commands) {
       if (const auto* p = std::get_if<PlaceCommand>(&cmd))
         place(s, *p, nesting);
       else
-        s.list.erase(std::get<RemoveCommand>(cmd).depth);
+        s.list.erase(std::get<RemoveCommand>(cmd).depth);  // an empty depth: nothing happens
     }
   }
 
-  // Back to the first frame: the display list becomes what the first frame builds, but an
-  // object still at its depth with the same character keeps its state (a sprite keeps its
-  // playhead).
-  void loopBack(TimelineState& s, int nesting) {
-    std::map<uint16_t, PlaceCommand> wanted;
-    for (const Command& cmd : s.timeline->frames[0].commands) {
-      if (const auto* p = std::get_if<PlaceCommand>(&cmd)) {
-        auto it = wanted.find(p->depth);
-        if (p->move && !p->character) {
-          if (it == wanted.end()) continue;
-          if (p->matrix) it->second.matrix = p->matrix;
-          if (p->cxform) it->second.cxform = p->cxform;
-          if (p->ratio) it->second.ratio = p->ratio;
-          if (p->clipDepth) it->second.clipDepth = p->clipDepth;
-        } else if (p->character) {
-          PlaceCommand merged = *p;
-          if (p->move && it != wanted.end()) {
-            if (!merged.matrix) merged.matrix = it->second.matrix;
-            if (!merged.cxform) merged.cxform = it->second.cxform;
-            if (!merged.ratio) merged.ratio = it->second.ratio;
-            if (!merged.clipDepth) merged.clipDepth = it->second.clipDepth;
-          }
-          merged.move = false;
-          wanted[p->depth] = merged;
+  // Jumps to `target`. Forwards, the frames in between are applied in turn; backwards,
+  // the display list becomes what frames 0..target build, but an object still at its
+  // depth with the same character keeps its state (a sprite keeps its playhead).
+  void gotoFrame(TimelineState& s, int target, int nesting) {
+    const int count = static_cast<int>(s.timeline->frames.size());
+    target = std::clamp(target, 0, count - 1);
+    if (target == s.frame) return;
+    if (target > s.frame) {
+      for (int f = s.frame + 1; f <= target; ++f) apply(s, s.timeline->frames[f], nesting);
+      s.frame = target;
+      return;
+    }
+    std::map<uint16_t, Placement> wanted;
+    for (int f = 0; f <= target; ++f) {
+      const Frame& frame = s.timeline->frames[f];
+      replayed += static_cast<int64_t>(frame.commands.size());
+      for (const Command& cmd : frame.commands) {
+        if (const auto* p = std::get_if<PlaceCommand>(&cmd)) {
+          auto it = wanted.find(p->depth);
+          Placement out;
+          if (resolve(it == wanted.end() ? nullptr : &it->second, *p, out) != Outcome::Ignored)
+            wanted[p->depth] = std::move(out);
+        } else {
+          wanted.erase(std::get<RemoveCommand>(cmd).depth);
         }
-      } else {
-        wanted.erase(std::get<RemoveCommand>(cmd).depth);
       }
     }
     std::map<uint16_t, DisplayObject> next;
-    for (auto& [depth, c] : wanted) {
+    for (auto& [depth, at] : wanted) {
       auto old = s.list.find(depth);
-      if (old != s.list.end() && old->second.character == *c.character) {
-        DisplayObject o = std::move(old->second);
-        o.matrix = c.matrix.value_or(Matrix{});
-        o.cxform = c.cxform.value_or(ColorTransform{});
-        o.ratio = c.ratio.value_or(0);
-        o.clipDepth = c.clipDepth.value_or(0);
-        next[depth] = std::move(o);
+      if (old != s.list.end() && old->second.at.character == at.character) {
+        old->second.at = std::move(at);
+        next[depth] = std::move(old->second);
       } else {
-        TimelineState scratch;
-        place(scratch, c, nesting);
-        next[depth] = std::move(scratch.list[depth]);
+        next[depth] = create(at, nesting);
       }
     }
     s.list = std::move(next);
-    s.frame = 0;
+    s.frame = target;
+  }
+
+  int findLabel(const Timeline& t, const std::string& label) const {
+    // Labels match without regard to case, as Flash Player matches them.
+    for (const auto& [name, frame] : t.labels)
+      if (QString::fromUtf8(name.c_str()).compare(QString::fromUtf8(label.c_str()), Qt::CaseInsensitive) == 0)
+        return frame;
+    return -1;
+  }
+
+  // Runs a list of actions on timeline `s`; a jump runs the actions of the frame it lands on
+  // after the list, as Flash Player queues them.
+  void execute(TimelineState& s, const std::vector<FrameAction>& actions, int nesting) {
+    if (!s.timeline) return;
+    const int count = static_cast<int>(s.timeline->frames.size());
+    bool landed = false;
+    for (const FrameAction& a : actions) {
+      if (replayed > kMaxReplayedCommands) return;
+      const int before = s.frame;
+      switch (a.kind) {
+        case ActionKind::Play:
+          s.playing = true;
+          break;
+        case ActionKind::Stop:
+          s.playing = false;
+          break;
+        case ActionKind::NextFrame:
+          if (s.frame + 1 < count) gotoFrame(s, s.frame + 1, nesting);
+          s.playing = false;
+          break;
+        case ActionKind::PrevFrame:
+          if (s.frame > 0) gotoFrame(s, s.frame - 1, nesting);
+          s.playing = false;
+          break;
+        case ActionKind::GotoFrame:
+          gotoFrame(s, a.frame, nesting);
+          break;
+        case ActionKind::GotoLabel: {
+          const int f = findLabel(*s.timeline, a.label);
+          if (f >= 0) gotoFrame(s, f, nesting);
+          break;
+        }
+      }
+      landed = landed || s.frame != before;
+    }
+    if (landed) runActions(s, nesting);
+  }
+
+  void runActions(TimelineState& s, int nesting) {
+    if (!s.timeline || ++actionLists > kMaxActionLists) return;
+    const auto& actions = s.timeline->frames[s.frame].actions;
+    if (!actions.empty()) execute(s, actions, nesting);
   }
 
   void tick(TimelineState& s, int nesting) {
     for (auto& [depth, o] : s.list)
       if (o.sprite) tick(*o.sprite, nesting + 1);
+    if (!s.timeline) return;
     const int count = static_cast<int>(s.timeline->frames.size());
-    if (count <= 1) return;
-    if (s.frame + 1 >= count) {
-      loopBack(s, nesting);
-    } else {
-      ++s.frame;
-      apply(s, s.timeline->frames[s.frame], nesting);
-    }
+    if (!s.playing || count <= 1) return;
+    gotoFrame(s, s.frame + 1 >= count ? 0 : s.frame + 1, nesting);
+    runActions(s, nesting);
   }
 
   // ---- what the movie does over time
@@ -280,7 +442,7 @@ struct Player::Impl {
         if (i > 0) return true;
         const auto* p = std::get_if<PlaceCommand>(&cmd);
         if (!p || !p->character) continue;
-        const CharacterRef* ref = movie->find(*p->character);
+        const CharacterRef* ref = find(*p->character);
         if (ref && ref->kind == CharacterKind::Sprite && timelineChanges(movie->sprites[ref->index].timeline, visiting))
           return true;
       }
@@ -291,16 +453,44 @@ struct Player::Impl {
   void computePeriod() {
     // The state repeats, after the first pass of the main timeline, with the least common
     // multiple of all timeline lengths; a seek far ahead need not play every frame.
+    // Actions can stop or jump, and then it need not repeat at all.
     constexpr int64_t kMaxPeriod = 1 << 20;
+    period = 0;
+    if (hasActions) return;
     int64_t p = static_cast<int64_t>(movie->timeline.frames.size());
     for (const Sprite& sp : movie->sprites) {
       p = std::lcm(p, static_cast<int64_t>(sp.timeline.frames.size()));
-      if (p > kMaxPeriod) {
-        period = 0;
-        return;
-      }
+      if (p > kMaxPeriod) return;
     }
     period = p;
+  }
+
+  void survey() {
+    auto withActions = [](const Timeline& t) {
+      for (const Frame& f : t.frames)
+        if (!f.actions.empty()) return true;
+      return false;
+    };
+    hasActions = withActions(movie->timeline);
+    for (const Sprite& sp : movie->sprites) hasActions = hasActions || withActions(sp.timeline);
+    for (const Button& b : movie->buttons) hasActions = hasActions || !b.actions.empty();
+    std::set<const Timeline*> visiting;
+    if (timelineChanges(movie->timeline, visiting)) changingTimelines.insert(&movie->timeline);
+    for (const Sprite& sp : movie->sprites) {
+      visiting.clear();
+      if (timelineChanges(sp.timeline, visiting) || withActions(sp.timeline)) changingTimelines.insert(&sp.timeline);
+    }
+    // Sprites only count where placed; timelineChanges() follows them from the main timeline.
+    visiting.clear();
+    animates = !movie->buttons.empty() || timelineChanges(movie->timeline, visiting);
+  }
+
+  // True while some timeline on the display list can still change by itself.
+  bool moving(const TimelineState& s) const {
+    if (s.timeline && s.playing && s.timeline->frames.size() > 1 && changingTimelines.count(s.timeline)) return true;
+    for (const auto& [depth, o] : s.list)
+      if (o.sprite && moving(*o.sprite)) return true;
+    return false;
   }
 
   // ---- what changed
@@ -319,62 +509,97 @@ struct Player::Impl {
             b.pxMargin = std::max(b.pxMargin, st.pen.widthF() / 2 + 1);
             continue;
           }
-          // Miter joins reach out up to the miter limit, square caps by half a diagonal.
-          const double reach =
-              st.pen.widthF() / 2 * (st.pen.joinStyle() == Qt::MiterJoin ? std::max(st.pen.miterLimit(), 1.5) : 1.5);
-          r |= pr.adjusted(-reach, -reach, reach, reach);
+          r |= st.outline.controlPointRect();
         }
       }
       b.rect = r;
     }
   }
 
-  // The bounds of one character in its own space; an unknown kind counts as everywhere.
+  // The bounds of one character in its own space (morph shapes at the object's ratio).
   Box characterBox(const DisplayObject& o) const {
     if (o.ref->kind == CharacterKind::Shape && o.ref->index < shapeBoxes.size()) return shapeBoxes[o.ref->index];
-    return {QRectF(-1e9, -1e9, 2e9, 2e9), 1};
+    Box b;
+    if (auto g = cache->geometry(*o.ref, o.at.ratio)) b = boxOf(*g);
+    return b;
   }
 
-  static uint64_t mixKey(uint64_t key, uint64_t uid) { return (key ^ uid) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull; }
+  static Box boxOf(const ShapeGeometry& g) {
+    Box b;
+    for (const GroupGeometry& group : g.groups) {
+      for (const FillGeometry& f : group.fills) b.rect |= f.path.controlPointRect();
+      for (const StrokeGeometry& st : group.strokes) {
+        if (st.pen.isCosmetic()) {
+          b.rect |= st.path.controlPointRect();
+          b.pxMargin = std::max(b.pxMargin, st.pen.widthF() / 2 + 1);
+        } else {
+          b.rect |= st.outline.controlPointRect();
+        }
+      }
+    }
+    return b;
+  }
 
-  void collectList(const TimelineState& s, const QTransform& t, const ColorTransform& cx, uint64_t maskKey, bool isMask,
-                   std::unordered_map<uint64_t, Footprint>& out, int nesting) const {
+  struct Context {
+    QTransform transform;
+    ColorTransform cxform;
+    uint64_t maskKey = 0;
+    uint64_t effectKey = 0;
+    double reach = 0;  // twips that filters above add around what is drawn
+    bool isMask = false;
+  };
+
+  void collectList(const TimelineState& s, const Context& ctx, std::unordered_map<uint64_t, Footprint>& out,
+                   int nesting) const {
     struct Clip {
       uint16_t until;
       uint64_t key;
     };
     std::vector<Clip> clips;
     for (const auto& [depth, o] : s.list) {
-      while (!clips.empty() && clips.back().until < depth) clips.pop_back();
-      if (o.clipDepth > depth) {
-        collectObject(o, t, cx, maskKey, true, out, nesting);
-        clips.push_back({o.clipDepth, mixKey(clips.empty() ? maskKey : clips.back().key, o.uid)});
+      std::erase_if(clips, [d = depth](const Clip& c) { return c.until < d; });
+      if (o.at.clipDepth > depth) {
+        Context mask = ctx;
+        mask.isMask = true;
+        collectObject(o, mask, out, nesting);
+        clips.push_back({o.at.clipDepth, mixKey(clips.empty() ? ctx.maskKey : clips.back().key, o.uid)});
         continue;
       }
-      if (o.clipDepth) continue;
-      collectObject(o, t, cx, clips.empty() ? maskKey : clips.back().key, isMask, out, nesting);
+      if (o.at.clipDepth) continue;
+      Context here = ctx;
+      if (!clips.empty()) here.maskKey = clips.back().key;
+      for (const Clip& c : clips) here.maskKey = mixKey(here.maskKey, c.key);
+      collectObject(o, here, out, nesting);
     }
   }
 
-  void collectObject(const DisplayObject& o, const QTransform& parent, const ColorTransform& parentCx, uint64_t maskKey,
-                     bool isMask, std::unordered_map<uint64_t, Footprint>& out, int nesting) const {
-    if (!o.ref || nesting > kMaxNesting) return;
-    const QTransform t = toQTransform(o.matrix) * parent;
-    const ColorTransform cx = o.cxform.then(parentCx);
-    if (o.ref->kind == CharacterKind::Sprite) {
-      if (o.sprite) collectList(*o.sprite, t, cx, maskKey, isMask, out, nesting + 1);
-      return;
+  void collectObject(const DisplayObject& o, const Context& parent, std::unordered_map<uint64_t, Footprint>& out,
+                     int nesting) const {
+    if (!o.ref || nesting > kMaxNesting || !o.at.visible) return;
+    Context ctx = parent;
+    ctx.transform = toQTransform(o.at.matrix) * parent.transform;
+    ctx.cxform = o.at.cxform.then(parent.cxform);
+    if (!isPlainBlend(o.at.blend) || !o.at.filters.empty()) {
+      ctx.effectKey = mixKey(ctx.effectKey, effectsKey(o.at) ^ o.uid);
+      double reach = 0;
+      for (const Filter& f : o.at.filters) reach += filterReach(f);
+      ctx.reach += reach * 20;
+    }
+    if (o.ref->kind != CharacterKind::Shape) {
+      if (o.sprite) collectList(*o.sprite, ctx, out, nesting + 1);
+      if (o.ref->kind == CharacterKind::Sprite || o.ref->kind == CharacterKind::Button) return;
     }
     const Box box = characterBox(o);
     Footprint& f = out[o.uid];
-    f.look = {o.ref, t, isMask ? ColorTransform{} : cx, o.ratio, maskKey, isMask};
-    f.bounds = t.mapRect(box.rect);
+    f.look = {o.ref,         ctx.transform, ctx.isMask ? ColorTransform{} : ctx.cxform, o.at.ratio, ctx.maskKey,
+              ctx.effectKey, ctx.isMask};
+    f.bounds = ctx.transform.mapRect(box.rect).adjusted(-ctx.reach, -ctx.reach, ctx.reach, ctx.reach);
     f.pxMargin = box.pxMargin;
   }
 
   void collect(std::unordered_map<uint64_t, Footprint>& out) const {
     out.clear();
-    collectList(root, QTransform(), ColorTransform{}, 0, false, out, 0);
+    collectList(root, Context{}, out, 0);
   }
 
   void markDirty(const Footprint& f) {
@@ -420,9 +645,148 @@ struct Player::Impl {
     return QTransform(scale, 0, 0, scale, ox, oy);
   }
 
+  // ---- buttons and the pointer
+
+  struct Hit {
+    DisplayObject* button = nullptr;
+    TimelineState* owner = nullptr;  // the timeline the button's actions act on
+  };
+
+  bool hitsCharacter(const CharacterRef* ref, const TimelineState* sprite, const QTransform& t, const QPointF& pt,
+                     int nesting) const {
+    if (!ref || nesting > kMaxNesting) return false;
+    if (ref->kind == CharacterKind::Shape) {
+      bool invertible = false;
+      const QPointF local = t.inverted(&invertible).map(pt);
+      if (!invertible) return false;
+      for (const GroupGeometry& g : cache->shape(ref->index).groups) {
+        for (const FillGeometry& f : g.fills)
+          if (f.path.contains(local)) return true;
+        for (const StrokeGeometry& s : g.strokes)
+          if (!s.outline.isEmpty() && s.outline.contains(local)) return true;
+      }
+      return false;
+    }
+    if (sprite)
+      for (const auto& [depth, o] : sprite->list)
+        if (o.at.visible && hitsCharacter(o.ref, o.sprite.get(), toQTransform(o.at.matrix) * t, pt, nesting + 1))
+          return true;
+    return false;
+  }
+
+  // The topmost button under `pt` (movie twips).
+  Hit buttonAt(TimelineState& s, const QTransform& t, const QPointF& pt, int nesting) {
+    if (nesting > kMaxNesting) return {};
+    for (auto it = s.list.rbegin(); it != s.list.rend(); ++it) {
+      DisplayObject& o = it->second;
+      if (!o.ref || !o.at.visible || o.at.clipDepth) continue;
+      const QTransform here = toQTransform(o.at.matrix) * t;
+      if (o.ref->kind == CharacterKind::Button) {
+        for (const ButtonRecord& rec : movie->buttons[o.ref->index].records) {
+          if (!(rec.states & ButtonRecord::Hit)) continue;
+          const CharacterRef* ref = find(rec.character);
+          if (!ref || ref->kind == CharacterKind::Button) continue;
+          // A sprite as hit area counts with its first frame's contents.
+          std::unique_ptr<TimelineState> scratch;
+          if (ref->kind == CharacterKind::Sprite) {
+            scratch = std::make_unique<TimelineState>();
+            for (const Command& cmd : movie->sprites[ref->index].timeline.frames[0].commands)
+              if (const auto* p = std::get_if<PlaceCommand>(&cmd); p && p->character && !p->move) {
+                DisplayObject child;
+                child.at.character = *p->character;
+                child.at.matrix = p->matrix.value_or(Matrix{});
+                child.ref = find(*p->character);
+                if (child.ref && child.ref->kind == CharacterKind::Shape) scratch->list[p->depth] = std::move(child);
+              }
+          }
+          if (hitsCharacter(ref, scratch.get(), toQTransform(rec.matrix) * here, pt, nesting + 1)) return {&o, &s};
+        }
+      } else if (o.sprite) {
+        Hit h = buttonAt(*o.sprite, here, pt, nesting + 1);
+        if (h.button) return h;
+      }
+    }
+    return {};
+  }
+
+  DisplayObject* byUid(TimelineState& s, uint64_t uid, TimelineState** owner, int nesting) {
+    if (!uid || nesting > kMaxNesting) return nullptr;
+    for (auto& [depth, o] : s.list) {
+      if (o.uid == uid) {
+        *owner = &s;
+        return &o;
+      }
+      if (o.sprite)
+        if (DisplayObject* found = byUid(*o.sprite, uid, owner, nesting + 1)) return found;
+    }
+    return nullptr;
+  }
+
+  void setButtonState(uint64_t uid, uint8_t state, uint16_t condition) {
+    TimelineState* owner = nullptr;
+    DisplayObject* b = byUid(root, uid, &owner, 0);
+    if (!b || !b->ref || b->ref->kind != CharacterKind::Button) return;
+    const Button& def = movie->buttons[b->ref->index];
+    if (b->buttonState != state && b->sprite) {
+      b->buttonState = state;
+      buildButtonState(*b->sprite, def, state, 0);
+    }
+    if (!condition) return;
+    for (const ButtonAction& a : def.actions)
+      if (a.conditions & condition) execute(*owner, a.actions, 0);
+  }
+
+  void pointer(const QPointF& pos, const QRectF& target, int change) {  // change: 0 move, 1 down, 2 up, 3 leave
+    if (!movie || movie->buttons.empty() || target.isEmpty()) return;
+    resetBudget();
+    uint64_t under = 0;
+    if (change != 3 && movie->frameSize.width() > 0 && movie->frameSize.height() > 0) {
+      const QPointF pt = showAll(target).inverted().map(pos);
+      Hit h = buttonAt(root, QTransform(), pt, 0);
+      if (h.button) under = h.button->uid;
+    }
+    using BA = ButtonAction;
+    if (change == 1) {
+      pointerDown = true;
+      if (under) {
+        pressed = under;
+        setButtonState(under, ButtonRecord::Down, BA::OverUpToOverDown);
+      }
+    } else if (change == 2 || change == 3) {
+      pointerDown = false;
+      if (pressed) {
+        const uint64_t p = pressed;
+        pressed = 0;
+        if (under == p)
+          setButtonState(p, ButtonRecord::Over, BA::OverDownToOverUp);
+        else
+          setButtonState(p, ButtonRecord::Up, BA::OutDownToIdle);
+      }
+    }
+    if (pressed) {
+      // While pressed the button is down over it and up elsewhere.
+      TimelineState* owner = nullptr;
+      DisplayObject* b = byUid(root, pressed, &owner, 0);
+      if (!b) {
+        pressed = 0;
+      } else if (under == pressed && b->buttonState != ButtonRecord::Down) {
+        setButtonState(pressed, ButtonRecord::Down, BA::OutDownToOverDown);
+      } else if (under != pressed && b->buttonState == ButtonRecord::Down) {
+        setButtonState(pressed, ButtonRecord::Up, BA::OverDownToOutDown);
+      }
+    } else if (under != hovered) {
+      if (hovered) setButtonState(hovered, ButtonRecord::Up, BA::OverUpToIdle);
+      if (under) setButtonState(under, ButtonRecord::Over, BA::IdleToOverUp);
+    }
+    hovered = under;
+    trackChanges();
+  }
+
   // ---- drawing
 
-  mutable QRectF deviceClip;  // the painter's clip while paint() runs, device coordinates
+  mutable QRectF deviceClip;      // the painter's clip while paint() runs, device coordinates
+  mutable double pixelScale = 1;  // device pixels per movie pixel
+  mutable int layersThisPaint = 0;
   void paintClipped(QPainter& p, const QRectF& target) const;
 
   void drawShape(QPainter& p, const ShapeGeometry& g, const ColorTransform& cx) const {
@@ -451,67 +815,146 @@ struct Player::Impl {
 
   void maskPath(const DisplayObject& o, const QTransform& t, QPainterPath& out, int nesting) const {
     if (!o.ref || nesting > kMaxNesting) return;
-    const QTransform here = toQTransform(o.matrix) * t;
-    if (auto g = cache->geometry(*o.ref, o.ratio)) {
+    const QTransform here = toQTransform(o.at.matrix) * t;
+    if (auto g = cache->geometry(*o.ref, o.at.ratio)) {
       out.addPath(here.map(g->coverage()));
     } else if (o.sprite) {
       for (const auto& [depth, child] : o.sprite->list) maskPath(child, here, out, nesting + 1);
     }
   }
 
-  void drawList(QPainter& p, const TimelineState& s, const QTransform& t, const ColorTransform& cx, int nesting) const {
+  void drawList(QPainter& p, const TimelineState& s, const QTransform& t, const ColorTransform& cx, int nesting,
+                bool inLayer) const {
     struct Clip {
       uint16_t until;
       QPainterPath area;  // device coordinates
     };
     std::vector<Clip> clips;
     for (const auto& [depth, o] : s.list) {
-      while (!clips.empty() && clips.back().until < depth) clips.pop_back();
-      if (o.clipDepth > depth) {
-        Clip c{o.clipDepth, {}};
+      std::erase_if(clips, [d = depth](const Clip& c) { return c.until < d; });
+      if (o.at.clipDepth > depth) {
+        Clip c{o.at.clipDepth, {}};
         c.area.setFillRule(Qt::WindingFill);
         maskPath(o, t, c.area, nesting);
         clips.push_back(std::move(c));
         continue;
       }
-      if (o.clipDepth) continue;  // a mask that masks nothing
+      if (o.at.clipDepth) continue;  // a mask that masks nothing
       if (clips.empty()) {
-        drawObject(p, o, t, cx, nesting);
+        drawObject(p, o, t, cx, nesting, inLayer);
       } else {
         p.save();
         p.setTransform(QTransform());
         for (const Clip& c : clips) p.setClipPath(c.area, Qt::IntersectClip);
-        drawObject(p, o, t, cx, nesting);
+        drawObject(p, o, t, cx, nesting, inLayer);
         p.restore();
       }
     }
   }
 
-  void drawObject(QPainter& p, const DisplayObject& o, const QTransform& parent, const ColorTransform& parentCx,
-                  int nesting) const {
-    if (!o.ref || nesting > kMaxNesting) return;
-    const QTransform t = toQTransform(o.matrix) * parent;
-    const ColorTransform cx = o.cxform.then(parentCx);
-    if (auto g = cache->geometry(*o.ref, o.ratio)) {
-      if (o.ref->kind == CharacterKind::Shape && o.ref->index < shapeBoxes.size()) {
-        const Box& box = shapeBoxes[o.ref->index];
-        const QRectF r = t.mapRect(box.rect).adjusted(-box.pxMargin, -box.pxMargin, box.pxMargin, box.pxMargin);
-        if (!r.intersects(deviceClip)) return;
+  // The device-space bounds of an object, without its own filters.
+  QRectF deviceBounds(const DisplayObject& o, const QTransform& t, int nesting) const {
+    if (!o.ref || nesting > kMaxNesting) return {};
+    if (o.ref->kind == CharacterKind::Shape) {
+      const Box box = characterBox(o);
+      return t.mapRect(box.rect).adjusted(-box.pxMargin, -box.pxMargin, box.pxMargin, box.pxMargin);
+    }
+    QRectF r;
+    if (o.sprite)
+      for (const auto& [depth, child] : o.sprite->list) {
+        if (!child.ref || !child.at.visible || (child.at.clipDepth && child.at.clipDepth <= depth)) continue;
+        QRectF c = deviceBounds(child, toQTransform(child.at.matrix) * t, nesting + 1);
+        double reach = 0;
+        for (const Filter& f : child.at.filters) reach = std::min(reach + filterReach(f) * pixelScale, kMaxFilterReach);
+        r |= c.adjusted(-reach, -reach, reach, reach);
       }
+    return r;
+  }
+
+  void drawObject(QPainter& p, const DisplayObject& o, const QTransform& parent, const ColorTransform& parentCx,
+                  int nesting, bool inLayer) const {
+    if (!o.ref || nesting > kMaxNesting || !o.at.visible) return;
+    const QTransform t = toQTransform(o.at.matrix) * parent;
+    const ColorTransform cx = o.at.cxform.then(parentCx);
+    if (!isPlainBlend(o.at.blend) || !o.at.filters.empty()) {
+      drawComposited(p, o, t, cx, nesting, inLayer);
+      return;
+    }
+    drawContent(p, o, t, cx, nesting, inLayer);
+  }
+
+  void drawContent(QPainter& p, const DisplayObject& o, const QTransform& t, const ColorTransform& cx, int nesting,
+                   bool inLayer) const {
+    if (o.ref->kind == CharacterKind::Sprite || o.ref->kind == CharacterKind::Button) {
+      if (o.sprite) drawList(p, *o.sprite, t, cx, nesting + 1, inLayer);
+      return;
+    }
+    if (o.ref->kind == CharacterKind::Shape && o.ref->index < shapeBoxes.size()) {
+      const Box& box = shapeBoxes[o.ref->index];
+      const QRectF r = t.mapRect(box.rect).adjusted(-box.pxMargin, -box.pxMargin, box.pxMargin, box.pxMargin);
+      if (!r.intersects(deviceClip)) return;
+    }
+    if (auto g = cache->geometry(*o.ref, o.at.ratio)) {
       p.setTransform(t);
       drawShape(p, *g, cx);
-    } else if (o.sprite) {
-      drawList(p, *o.sprite, t, cx, nesting + 1);
     }
   }
+
+  void drawComposited(QPainter& p, const DisplayObject& o, const QTransform& t, const ColorTransform& cx, int nesting,
+                      bool inLayer) const;
 };
+
+// Draws an object alone into a layer image, filters it, and blends the layer onto what
+// the painter holds. Modes QPainter does not offer are computed from the pixels below,
+// which needs the painter to draw into an image; elsewhere they fall back to normal.
+void Player::Impl::drawComposited(QPainter& p, const DisplayObject& o, const QTransform& t, const ColorTransform& cx,
+                                  int nesting, bool inLayer) const {
+  const BlendMode mode = o.at.blend;
+  if ((mode == BlendMode::Alpha || mode == BlendMode::Erase) && !inLayer) return;  // they act on a layer only
+  double reach = 0;
+  for (const Filter& f : o.at.filters) reach += filterReach(f) * pixelScale;
+  reach = std::min(reach, kMaxFilterReach);
+  const QRectF content = deviceBounds(o, t, nesting).adjusted(-reach, -reach, reach, reach);
+  // Alpha and erase act on the whole layer they are drawn into, also where they are empty.
+  const QRect layerArea = deviceClip.adjusted(-reach, -reach, reach, reach).toAlignedRect();
+  const QRect area = mode == BlendMode::Alpha ? layerArea : content.toAlignedRect() & layerArea;
+  if (++layersThisPaint > kMaxLayersPerPaint) {
+    drawContent(p, o, t, cx, nesting, inLayer);
+    return;
+  }
+  if (area.isEmpty() || static_cast<qint64>(area.width()) * area.height() > kMaxLayerPixels) return;
+  QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+  layer.fill(Qt::transparent);
+  {
+    const QRectF savedClip = deviceClip;
+    deviceClip = QRectF(0, 0, area.width(), area.height());
+    QPainter lp(&layer);
+    lp.setRenderHint(QPainter::Antialiasing, true);
+    lp.setPen(Qt::NoPen);
+    drawContent(lp, o, t * QTransform::fromTranslate(-area.x(), -area.y()), cx, nesting, true);
+    deviceClip = savedClip;
+  }
+  if (!o.at.filters.empty()) applyFilters(layer, o.at.filters, pixelScale);
+  p.save();
+  p.resetTransform();
+  QPaintDevice* device = p.device();
+  const bool custom = mode != BlendMode::Normal && mode != BlendMode::Layer;
+  if (custom && device && device->devType() == QInternal::Image) {
+    QImage below = static_cast<const QImage*>(device)->copy(area).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    blendInto(below, layer, mode);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(area.topLeft(), below);
+  } else {
+    p.drawImage(area.topLeft(), layer);
+  }
+  p.restore();
+}
 
 Player::Player(std::shared_ptr<const Movie> movie) : d(std::make_unique<Impl>()) {
   d->movie = std::move(movie);
   if (!d->movie) return;
   d->cache = d->movie->renderCache ? d->movie->renderCache : std::make_shared<const RenderCache>(*d->movie);
-  std::set<const Timeline*> visiting;
-  d->animates = d->timelineChanges(d->movie->timeline, visiting);
+  d->survey();
   d->computePeriod();
   d->computeBoxes();
   d->start();
@@ -530,6 +973,7 @@ double Player::frameRate() const {
 
 void Player::advance() {
   if (!d->movie) return;
+  d->resetBudget();
   d->tick(d->root, 0);
   d->trackChanges();
 }
@@ -543,8 +987,28 @@ void Player::seek(int frame) {
   else if (d->period > 0 && n >= mainLength + d->period)
     n = mainLength + (n - mainLength) % d->period;
   d->start();
-  for (int64_t i = 0; i < n; ++i) d->tick(d->root, 0);
+  for (int64_t i = 0; i < n; ++i) {
+    // Once everything has stopped, more frames change nothing.
+    if (d->hasActions && !d->root.playing && !d->moving(d->root)) break;
+    d->resetBudget();
+    d->tick(d->root, 0);
+  }
   d->collect(d->drawn);
+}
+
+void Player::pointerMove(const QPointF& pos, const QRectF& target) { d->pointer(pos, target, 0); }
+void Player::pointerDown(const QPointF& pos, const QRectF& target) { d->pointer(pos, target, 1); }
+void Player::pointerUp(const QPointF& pos, const QRectF& target) { d->pointer(pos, target, 2); }
+void Player::pointerLeave() { d->pointer({}, QRectF(0, 0, 1, 1), 3); }
+
+bool Player::stopped() const {
+  if (!d->movie) return true;
+  const bool rootMoves =
+      d->root.playing && d->root.timeline->frames.size() > 1 && d->changingTimelines.count(d->root.timeline);
+  if (rootMoves) return false;
+  for (const auto& [depth, o] : d->root.list)
+    if (o.sprite && d->moving(*o.sprite)) return false;
+  return true;
 }
 
 QRegion Player::takeChanged(const QRectF& target) {
@@ -604,9 +1068,11 @@ void Player::Impl::paintClipped(QPainter& p, const QRectF& target) const {
   const double w = m.frameSize.width(), h = m.frameSize.height();
   if (w > 0 && h > 0) {
     const QTransform base = showAll(target) * p.transform();
+    pixelScale = std::sqrt(std::abs(base.determinant())) * 20;
+    layersThisPaint = 0;
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
-    drawList(p, root, base, ColorTransform{}, 0);
+    drawList(p, root, base, ColorTransform{}, 0, false);
   }
   p.restore();
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "reader_actions.h"
 #include "reader_common.h"
 
 namespace swf {
@@ -16,20 +17,23 @@ bool ColorTransform::isIdentity() const {
   return true;
 }
 
+// Terms are 8.8 fixed point: a product is shifted right by 8 (rounding towards minus
+// infinity, as an arithmetic shift does), then the addend is added and the result
+// clamped to 0..255.
 Rgba ColorTransform::apply(Rgba c) const {
   auto ch = [&](uint8_t v, int i) {
-    const int x = v * mult[i] / 256 + add[i];
+    const int x = ((v * mult[i]) >> 8) + add[i];
     return static_cast<uint8_t>(std::clamp(x, 0, 255));
   };
   return {ch(c.r, 0), ch(c.g, 1), ch(c.b, 2), ch(c.a, 3)};
 }
 
+// Composed in the same fixed point, each term kept to the 16 bits a transform holds.
 ColorTransform ColorTransform::then(const ColorTransform& outer) const {
   ColorTransform r;
   for (int i = 0; i < 4; ++i) {
-    // Keep the terms in a range that cannot overflow when composed again.
-    r.mult[i] = std::clamp(mult[i] * outer.mult[i] / 256, -65536, 65536);
-    r.add[i] = std::clamp(add[i] * outer.mult[i] / 256 + outer.add[i], -65536, 65536);
+    r.mult[i] = std::clamp((mult[i] * outer.mult[i]) >> 8, -32768, 32767);
+    r.add[i] = std::clamp(((add[i] * outer.mult[i]) >> 8) + outer.add[i], -32768, 32767);
   }
   return r;
 }
@@ -207,11 +211,155 @@ class Parser : public ParseContext {
       if (flags & 0x10) c.ratio = r.u16();
       if (flags & 0x20) r.skipString();  // instance name
       if (flags & 0x40) c.clipDepth = r.u16();
-      // Filters, blend modes and clip actions follow; the player draws without them.
+      if (flags2 & 0x01) {
+        c.filters.emplace();
+        if (!readFilters(r, *c.filters)) return false;
+      }
+      if (flags2 & 0x02) c.blend = toBlend(r.u8());
+      if (flags2 & 0x04) r.u8();  // cache as bitmap: drawn the same either way
+      if (flags2 & 0x20) c.visible = r.u8() != 0;
+      // An opaque background colour and clip actions may follow; not drawn.
     }
     if (r.failed()) return fail("truncated place tag");
     frame.commands.emplace_back(std::move(c));
     return true;
+  }
+
+  static BlendMode toBlend(uint8_t v) { return v >= 2 && v <= 14 ? static_cast<BlendMode>(v) : BlendMode::Normal; }
+
+  // A FILTERLIST: drop shadow, blur, glow and bevel are kept, the others are stepped over.
+  bool readFilters(BitReader& r, std::vector<Filter>& out) {
+    const int count = r.u8();
+    if (!spend(count)) return false;
+    auto fixed = [&] { return static_cast<int32_t>(r.u32()) / 65536.0; };
+    auto fixed8 = [&] { return static_cast<int16_t>(r.u16()) / 256.0; };
+    for (int i = 0; i < count && !r.failed(); ++i) {
+      const uint8_t id = r.u8();
+      Filter f;
+      switch (id) {
+        case 0:    // drop shadow
+        case 2:    // glow
+        case 3: {  // bevel
+          f.kind = id == 0 ? FilterKind::DropShadow : id == 2 ? FilterKind::Glow : FilterKind::Bevel;
+          f.color = readColor(r, true);
+          if (id == 3) f.highlight = readColor(r, true);
+          f.blurX = fixed();
+          f.blurY = fixed();
+          if (id != 2) {
+            f.angle = fixed();
+            f.distance = fixed();
+          }
+          f.strength = fixed8();
+          f.inner = r.ub(1);
+          f.knockout = r.ub(1);
+          r.ub(1);  // composite source
+          if (id == 3) {
+            f.onTop = r.ub(1);
+            f.passes = static_cast<int>(r.ub(4));
+          } else {
+            f.passes = static_cast<int>(r.ub(5));
+          }
+          out.push_back(f);
+          break;
+        }
+        case 1:  // blur
+          f.kind = FilterKind::Blur;
+          f.blurX = fixed();
+          f.blurY = fixed();
+          f.passes = static_cast<int>(r.ub(5));
+          r.ub(3);
+          out.push_back(f);
+          break;
+        case 4:    // gradient glow
+        case 7: {  // gradient bevel
+          const int colors = r.u8();
+          r.skip(static_cast<size_t>(colors) * 5 + 19);
+          break;
+        }
+        case 5: {  // convolution
+          const int x = r.u8(), y = r.u8();
+          r.skip(8 + static_cast<size_t>(x) * y * 4 + 5);
+          break;
+        }
+        case 6:  // colour matrix
+          r.skip(80);
+          break;
+        default:
+          return fail("unknown filter");
+      }
+      r.align();
+    }
+    return !r.failed() || fail("truncated filter list");
+  }
+
+  // BUTTONRECORDs up to the end flag; DefineButton2's carry a colour transform and may
+  // carry filters and a blend mode.
+  bool readButtonRecords(BitReader& r, bool second, Button& b) {
+    for (;;) {
+      const uint8_t flags = r.u8();
+      if (r.failed()) return fail("truncated button");
+      if (flags == 0) return true;
+      if (!spend(1)) return false;
+      ButtonRecord rec;
+      rec.states = flags & 0x0F;
+      rec.character = r.u16();
+      rec.depth = r.u16();
+      rec.matrix = readMatrix(r);
+      if (second) {
+        rec.cxform = readCxform(r, true);
+        if (flags & 0x10 && !readFilters(r, rec.filters)) return false;
+        if (flags & 0x20) rec.blend = toBlend(r.u8());
+      }
+      b.records.push_back(std::move(rec));
+    }
+  }
+
+  bool readButton(BitReader& r, int tag) {
+    Button b;
+    b.id = r.u16();
+    if (tag == kDefineButton) {
+      if (!readButtonRecords(r, false, b)) return false;
+      // The actions run when the button is released over it.
+      ButtonAction a;
+      a.conditions = ButtonAction::OverDownToOverUp;
+      a.actions = readActions(r.current(), r.remaining());
+      if (!a.actions.empty()) b.actions.push_back(std::move(a));
+    } else {
+      r.u8();  // track as menu
+      // The offset counts from its own first byte.
+      const uint8_t* offsetAt = r.current();
+      const size_t bytesFromOffset = r.remaining();
+      const uint16_t offset = r.u16();
+      if (!readButtonRecords(r, true, b)) return false;
+      if (offset) {
+        BitReader a(offsetAt, bytesFromOffset);
+        a.skip(offset);
+        for (int n = 0; n < 256 && !a.failed() && a.remaining() >= 4; ++n) {
+          const uint16_t size = a.u16();
+          ButtonAction action;
+          action.conditions = a.u16();
+          const size_t length = size >= 4 && size - 4u <= a.remaining() ? size - 4u : a.remaining();
+          action.actions = readActions(a.current(), length);
+          if (!spend(1)) return false;
+          b.actions.push_back(std::move(action));
+          if (size == 0) break;
+          a.skip(length);
+        }
+      }
+    }
+    if (movie_.dictionary.count(b.id)) return true;
+    movie_.dictionary[b.id] = {CharacterKind::Button, static_cast<uint32_t>(movie_.buttons.size())};
+    movie_.buttons.push_back(std::move(b));
+    return true;
+  }
+
+  void readButtonCxform(BitReader& r) {
+    const uint16_t id = r.u16();
+    const ColorTransform cx = readCxform(r, false);
+    if (r.failed()) return;
+    const CharacterRef* ref = movie_.find(id);
+    if (!ref || ref->kind != CharacterKind::Button) return;
+    for (ButtonRecord& rec : movie_.buttons[ref->index].records) rec.cxform = cx;
   }
 
   bool readSprite(BitReader& r) {
@@ -245,10 +393,32 @@ class Parser : public ParseContext {
           pendingUsed = false;
           break;
         case kSetBackgroundColor:
+          // The first one sets the colour for the whole movie; later ones are ignored.
           if (!inSprite && !backgroundSet_) {
             movie_.background = readColor(body, false);
             backgroundSet_ = !body.failed();
           }
+          break;
+        case kDoAction: {
+          auto actions = readActions(body.current(), body.remaining());
+          if (!spend(static_cast<qsizetype>(actions.size()))) return false;
+          for (auto& a : actions) pending.actions.push_back(std::move(a));
+          pendingUsed = pendingUsed || !actions.empty();
+          break;
+        }
+        case kFrameLabel: {
+          std::string label;
+          while (body.remaining() > 0 && body.current()[0] != 0) label += static_cast<char>(body.u8());
+          if (!label.empty() && spend(1))
+            timeline.labels.emplace_back(std::move(label), static_cast<int>(timeline.frames.size()));
+          break;
+        }
+        case kDefineButton:
+        case kDefineButton2:
+          if (!inSprite) ok = readButton(body, code);
+          break;
+        case kDefineButtonCxform:
+          if (!inSprite) readButtonCxform(body);
           break;
         case kDefineShape:
           if (!inSprite) ok = readShape(body, 1);

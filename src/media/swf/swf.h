@@ -39,7 +39,9 @@ class Player {
 
   const std::shared_ptr<const Movie>& movie() const;
   double frameRate() const;  // frames per second, 12 when the file gives 0
-  void advance();            // one frame; the main timeline loops at its end
+  // One frame, frame actions included (stop, play, gotos); the main timeline loops at its
+  // end unless stopped.
+  void advance();
   void seek(int frame);      // from the start: frame N = N advances
   int currentFrame() const;  // of the main timeline, 0-based
   // Draws the current frame fitted into `target` keeping proportions, centred, with the
@@ -51,7 +53,18 @@ class Player {
   // every object placed, moved, removed, replaced or re-coloured, inside sprites too. The
   // whole target after construction or seek(); empty when nothing visible changed.
   QRegion takeChanged(const QRectF& target);
-  bool animates() const;  // false when every frame looks the same
+  bool animates() const;  // false when no frame can ever change and there is no button
+  // True when the main timeline has stopped (or has one frame) and nothing inside it still
+  // plays by itself: only pointer events can change the picture.
+  bool stopped() const;
+
+  // The pointer, for buttons, in the coordinates paint() uses for `target`: a button shows
+  // its over state while the pointer is over its hit area and its down state while pressed
+  // there, and runs its actions on those changes. Changes show in takeChanged().
+  void pointerMove(const QPointF& pos, const QRectF& target);
+  void pointerDown(const QPointF& pos, const QRectF& target);
+  void pointerUp(const QPointF& pos, const QRectF& target);
+  void pointerLeave();
 
  private:
   struct Impl;

@@ -1,0 +1,255 @@
+#include "effects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace swf {
+
+namespace {
+
+// The separable blend functions on one channel, 0..1: b backdrop, s source.
+double blendChannel(BlendMode mode, double b, double s) {
+  auto multiply = [](double x, double y) { return x * y; };
+  auto screen = [](double x, double y) { return x + y - x * y; };
+  auto hardLight = [&](double backdrop, double source) {
+    return source <= 0.5 ? multiply(backdrop, 2 * source) : screen(backdrop, 2 * source - 1);
+  };
+  switch (mode) {
+    case BlendMode::Multiply:
+      return multiply(b, s);
+    case BlendMode::Screen:
+      return screen(b, s);
+    case BlendMode::Lighten:
+      return std::max(b, s);
+    case BlendMode::Darken:
+      return std::min(b, s);
+    case BlendMode::Difference:
+      return std::abs(b - s);
+    case BlendMode::Add:
+      return std::min(1.0, b + s);
+    case BlendMode::Subtract:
+      return std::max(0.0, b - s);
+    case BlendMode::Invert:
+      return 1 - b;
+    case BlendMode::Overlay:
+      return hardLight(s, b);
+    case BlendMode::HardLight:
+      return hardLight(b, s);
+    default:
+      return s;
+  }
+}
+
+uint8_t toByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v * 255), 0L, 255L)); }
+
+// Alpha of every pixel, 0..1.
+std::vector<float> alphaPlane(const QImage& img) {
+  std::vector<float> a(static_cast<size_t>(img.width()) * img.height());
+  for (int y = 0; y < img.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int x = 0; x < img.width(); ++x) a[static_cast<size_t>(y) * img.width() + x] = qAlpha(line[x]) / 255.0f;
+  }
+  return a;
+}
+
+// Running-sum box blur of a float plane along one axis.
+void blurPlane(std::vector<float>& plane, int w, int h, int rx, int ry, int passes) {
+  std::vector<float> line;
+  for (int pass = 0; pass < passes; ++pass) {
+    if (rx > 0) {
+      line.resize(w);
+      for (int y = 0; y < h; ++y) {
+        float* row = &plane[static_cast<size_t>(y) * w];
+        double sum = 0;
+        const int n = 2 * rx + 1;
+        for (int x = -rx; x <= rx; ++x) sum += (x >= 0 && x < w) ? row[x] : 0;
+        for (int x = 0; x < w; ++x) {
+          line[x] = static_cast<float>(sum / n);
+          const int out = x - rx, in = x + rx + 1;
+          if (out >= 0) sum -= row[out];
+          if (in < w) sum += row[in];
+        }
+        std::copy(line.begin(), line.end(), row);
+      }
+    }
+    if (ry > 0) {
+      line.resize(h);
+      for (int x = 0; x < w; ++x) {
+        double sum = 0;
+        const int n = 2 * ry + 1;
+        auto at = [&](int y) -> float& { return plane[static_cast<size_t>(y) * w + x]; };
+        for (int y = -ry; y <= ry; ++y) sum += (y >= 0 && y < h) ? at(y) : 0;
+        for (int y = 0; y < h; ++y) {
+          line[y] = static_cast<float>(sum / n);
+          const int out = y - ry, in = y + ry + 1;
+          if (out >= 0) sum -= at(out);
+          if (in < h) sum += at(in);
+        }
+        for (int y = 0; y < h; ++y) at(y) = line[y];
+      }
+    }
+  }
+}
+
+int radius(double amount, double scale) {
+  // Flash's blur amount is the width of the box; a box of 2r + 1 pixels.
+  return std::clamp(static_cast<int>(std::lround((amount * scale - 1) / 2)), 0, 255);
+}
+
+float sample(const std::vector<float>& plane, int w, int h, int x, int y) {
+  if (x < 0 || y < 0 || x >= w || y >= h) return 0;
+  return plane[static_cast<size_t>(y) * w + x];
+}
+
+// Paints `color` with coverage `amount` (0..1 per pixel) over or under the layer.
+void compositeColor(QImage& layer, const std::vector<float>& amount, Rgba color, bool under, bool knockout,
+                    const std::vector<float>* keepOnly) {
+  const int w = layer.width(), h = layer.height();
+  for (int y = 0; y < h; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      double a = std::clamp<double>(amount[i], 0, 1) * color.a / 255.0;
+      if (keepOnly) a *= (*keepOnly)[i];
+      const double sr = color.r / 255.0 * a, sg = color.g / 255.0 * a, sb = color.b / 255.0 * a;
+      const QRgb px = line[x];
+      double dr = qRed(px) / 255.0, dg = qGreen(px) / 255.0, db = qBlue(px) / 255.0, da = qAlpha(px) / 255.0;
+      if (knockout) dr = dg = db = da = 0;
+      double r, g, b, al;
+      if (under) {  // the object stays on top
+        r = dr + sr * (1 - da);
+        g = dg + sg * (1 - da);
+        b = db + sb * (1 - da);
+        al = da + a * (1 - da);
+      } else {
+        r = sr + dr * (1 - a);
+        g = sg + dg * (1 - a);
+        b = sb + db * (1 - a);
+        al = a + da * (1 - a);
+      }
+      line[x] = qRgba(toByte(r), toByte(g), toByte(b), toByte(al));
+    }
+  }
+}
+
+void shadowLike(QImage& layer, const Filter& f, double scale) {
+  const int w = layer.width(), h = layer.height();
+  const std::vector<float> original = alphaPlane(layer);
+  std::vector<float> plane = original;
+  if (f.inner)
+    for (float& v : plane) v = 1 - v;
+  const int passes = std::clamp(f.passes, 1, 3);
+  blurPlane(plane, w, h, radius(f.blurX, scale), radius(f.blurY, scale), passes);
+  const double distance = f.kind == FilterKind::Glow ? 0 : f.distance * scale;
+  const int dx = static_cast<int>(std::lround(std::cos(f.angle) * distance));
+  const int dy = static_cast<int>(std::lround(std::sin(f.angle) * distance));
+  std::vector<float> amount(plane.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      amount[static_cast<size_t>(y) * w + x] = static_cast<float>(sample(plane, w, h, x - dx, y - dy) * f.strength);
+  if (f.inner) {
+    compositeColor(layer, amount, f.color, false, f.knockout, &original);
+  } else {
+    std::vector<float> outside(original.size());
+    for (size_t i = 0; i < original.size(); ++i) outside[i] = 1 - original[i];
+    compositeColor(layer, amount, f.color, true, f.knockout, f.knockout ? &outside : nullptr);
+  }
+}
+
+void bevel(QImage& layer, const Filter& f, double scale) {
+  const int w = layer.width(), h = layer.height();
+  const std::vector<float> original = alphaPlane(layer);
+  std::vector<float> plane = original;
+  blurPlane(plane, w, h, radius(f.blurX, scale), radius(f.blurY, scale), std::clamp(f.passes, 1, 3));
+  const double distance = f.distance * scale;
+  const int dx = static_cast<int>(std::lround(std::cos(f.angle) * distance));
+  const int dy = static_cast<int>(std::lround(std::sin(f.angle) * distance));
+  std::vector<float> light(plane.size()), dark(plane.size()), where(plane.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      const double d = sample(plane, w, h, x - dx, y - dy) - sample(plane, w, h, x + dx, y + dy);
+      dark[i] = static_cast<float>(std::max(0.0, d) * f.strength);
+      light[i] = static_cast<float>(std::max(0.0, -d) * f.strength);
+      where[i] = f.onTop ? 1 : f.inner ? original[i] : 1 - original[i];
+    }
+  compositeColor(layer, light, f.highlight, !f.inner && !f.onTop, f.knockout, &where);
+  compositeColor(layer, dark, f.color, !f.inner && !f.onTop, false, &where);
+}
+
+}  // namespace
+
+void blendInto(QImage& backdrop, const QImage& source, BlendMode mode) {
+  const int w = std::min(backdrop.width(), source.width()), h = std::min(backdrop.height(), source.height());
+  for (int y = 0; y < h; ++y) {
+    auto* d = reinterpret_cast<QRgb*>(backdrop.scanLine(y));
+    const auto* s = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const double as = qAlpha(s[x]) / 255.0;
+      if (as == 0 && mode != BlendMode::Alpha) continue;
+      const double ad = qAlpha(d[x]) / 255.0;
+      const double cs[3] = {qRed(s[x]) / 255.0, qGreen(s[x]) / 255.0, qBlue(s[x]) / 255.0};
+      const double cd[3] = {qRed(d[x]) / 255.0, qGreen(d[x]) / 255.0, qBlue(d[x]) / 255.0};
+      double out[3], ao;
+      if (mode == BlendMode::Alpha || mode == BlendMode::Erase) {
+        const double k = mode == BlendMode::Alpha ? as : 1 - as;
+        for (int c = 0; c < 3; ++c) out[c] = cd[c] * k;
+        ao = ad * k;
+      } else {
+        for (int c = 0; c < 3; ++c) {
+          const double b = ad > 0 ? cd[c] / ad : 0, src = cs[c] / as;
+          const double sourceTerm = mode == BlendMode::Invert ? (1 - b) * as : cs[c];
+          out[c] = sourceTerm * (1 - ad) + cd[c] * (1 - as) + as * ad * blendChannel(mode, b, src);
+        }
+        ao = as + ad - as * ad;
+      }
+      d[x] = qRgba(toByte(out[0]), toByte(out[1]), toByte(out[2]), toByte(ao));
+    }
+  }
+}
+
+void boxBlur(QImage& image, int radiusX, int radiusY, int passes) {
+  const int w = image.width(), h = image.height();
+  std::vector<float> planes[4];
+  for (auto& p : planes) p.resize(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      planes[0][i] = qRed(line[x]);
+      planes[1][i] = qGreen(line[x]);
+      planes[2][i] = qBlue(line[x]);
+      planes[3][i] = qAlpha(line[x]);
+    }
+  }
+  for (auto& p : planes) blurPlane(p, w, h, radiusX, radiusY, passes);
+  for (int y = 0; y < h; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(y) * w + x;
+      auto ch = [&](int c) { return std::clamp(static_cast<int>(std::lround(planes[c][i])), 0, 255); };
+      const int a = ch(3);
+      line[x] = qRgba(std::min(ch(0), a), std::min(ch(1), a), std::min(ch(2), a), a);
+    }
+  }
+}
+
+void applyFilters(QImage& layer, const std::vector<Filter>& filters, double scale) {
+  for (const Filter& f : filters) {
+    switch (f.kind) {
+      case FilterKind::Blur:
+        boxBlur(layer, radius(f.blurX, scale), radius(f.blurY, scale), std::clamp(f.passes, 1, 3));
+        break;
+      case FilterKind::DropShadow:
+      case FilterKind::Glow:
+        shadowLike(layer, f, scale);
+        break;
+      case FilterKind::Bevel:
+        bevel(layer, f, scale);
+        break;
+    }
+  }
+}
+
+}  // namespace swf

@@ -1,0 +1,17 @@
+// Frame actions out of action bytes (DoAction, button actions): the player runs stop,
+// play, next and previous frame and the gotos; every other action is stepped over.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "model.h"
+
+namespace swf {
+
+// Reads action records up to the end flag or the end of the bytes. Never fails: what
+// cannot be read or is not a simple frame action is left out.
+std::vector<FrameAction> readActions(const uint8_t* data, size_t size);
+
+}  // namespace swf
