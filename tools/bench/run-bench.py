@@ -14,8 +14,16 @@ Xvfb (installing xvfb and xdotool with apt-get when missing) and measures, each 
   rss          peak RSS (VmHWM) after opening every screen from the menu once and closing it again
   play         CPU % of one core, 20 s of scripted arrow keys: the real game from its start, and tarvelo-bench
                (the game with 21 slots, all in play)
-  story        CPU % of one core, story screen, 10 s while its movie loops
+  movies       CPU % of one core, 10 s in each of the four movie states: the story while nobody speaks (dc.swf
+               looping), the story while the grandfather talks ("Başla": dc_d_k.swf with dede1.mp3), the
+               instructions while the girl is silent (kizS.swf), and while she talks (the sound button: kizK.swf
+               with kiz.mp3); the clips play through the silent output when the display has no sound device
   ticks        movement ticks per second over 60 s (tarvelo-bench), alone and next to a busy process
+  full screen  when the program knows --fullscreen: the story while nobody speaks and the game with 21 slots, in
+               full screen on the same 1280 x 1024 display
+  TuxMath      when tuxmath is installed: `tuxmath --windowed --nosound`, Play Alone, Play Arcade Game, Space
+               Cadet (chosen with keys), CPU % of one core over the same 20 s as our game, in every run; without
+               tuxmath the comparison is skipped and the script says so
 
 CPU time is read from /proc (schedstat of every thread, in nanoseconds). The figures go to standard output as a
 Markdown table.
@@ -34,8 +42,23 @@ import time
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 MENU = "Tarvelo - Ana Ekran"
 GAME = "Tarvelo - Oyun Ekranı"
+TUXMATH = "Tux, of Math Command"
 SCREENS = ["Tarvelo - Hikaye", "Tarvelo - Çöp Çeşitleri", "Tarvelo - Nasıl Oynanır", GAME,
            "Tarvelo - En İyi Skorlar", "Tarvelo - Biz Kimiz?"]
+
+
+def tuxmath_path():
+    return shutil.which("tuxmath") or next((p for p in ("/usr/games/tuxmath",) if os.access(p, os.X_OK)), None)
+
+
+def knows_fullscreen(folder):
+    # A program without options would take --help for nothing and start: it gets a few seconds.
+    try:
+        out = subprocess.run([os.path.join(folder, "tarvelo"), "--help"], capture_output=True, text=True, timeout=5,
+                             env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    except subprocess.TimeoutExpired:
+        return False
+    return "--fullscreen" in out.stdout + out.stderr
 
 
 def ensure_packages():
@@ -168,15 +191,22 @@ class Tools:
                 pass  # the close came while the screen was busy: ask again
         return self.find(then)
 
-    def click_menu(self, window, button):
+    def click(self, window, px, py):
+        """Clicks the point (px, py) of a screen's 640 x 480 picture, wherever and at whatever scale it is shown."""
         geo = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
         x, y = (int(v) for v in geo.split("Position:")[1].split("(")[0].strip().split(","))
-        # The menu's buttons: left 120 px, tops 123 + 48 (i - 1) px, 200 x 36 px.
-        bx, by = x + 220, y + 123 + 48 * (button - 1) + 18
-        subprocess.run(["xdotool", "mousemove", "--sync", str(bx), str(by)], check=True)
+        w, h = (int(v) for v in geo.split("Geometry:")[1].split()[0].split("x"))
+        scale = min(w / 640, h / 480)  # full screen: the picture scaled to fit, centred
+        bx = x + (w - 640 * scale) / 2 + px * scale
+        by = y + (h - 480 * scale) / 2 + py * scale
+        subprocess.run(["xdotool", "mousemove", "--sync", str(round(bx)), str(round(by))], check=True)
         time.sleep(0.05)
         subprocess.run(["xdotool", "click", "1"], check=True)
         subprocess.run(["xdotool", "mousemove", "--sync", "5", "5"], check=True)
+
+    def click_menu(self, window, button):
+        # The menu's buttons: left 120 px, tops 123 + 48 (i - 1) px, 200 x 36 px.
+        self.click(window, 220, 123 + 48 * (button - 1) + 18)
 
 
 def keys_for(seconds):
@@ -193,6 +223,36 @@ def keys_for(seconds):
     return play
 
 
+def tuxmath_play(tools, seconds, xserver):
+    """CPU % of TuxMath (and of the X server) over `seconds` of an arcade game, or None when it does not start."""
+    exe = tuxmath_path()
+    # SDL picks its video driver itself and may miss a bare X server: name it.
+    proc = subprocess.Popen([exe, "--windowed", "--nosound"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            env=dict(os.environ, SDL_VIDEODRIVER="x11"))
+    try:
+        win = tools.find(TUXMATH, 20000)
+        subprocess.run(["xdotool", "windowfocus", "--sync", win])
+        time.sleep(1.5)
+        # Play Alone; Play Arcade Game (third in its menu); Space Cadet (first).
+        for key in ("Return", "Down", "Down", "Return", "Return"):
+            subprocess.run(["xdotool", "key", key], check=True)
+            time.sleep(0.8)
+        time.sleep(2.0)  # the first comets are on their way
+        x0, t0 = cpu_ns(xserver), time.monotonic()
+        ours = cpu_percent(proc.pid, seconds)
+        x = 100.0 * (cpu_ns(xserver) - x0) / ((time.monotonic() - t0) * 1e9)
+        return ours, x
+    except RuntimeError:
+        return None
+    finally:
+        stop(proc.pid)
+
+
+def loadavg():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
 def summary(values, fmt="{:.3f}"):
     return " / ".join(fmt.format(v) for v in (min(values), statistics.median(values), max(values)))
 
@@ -203,9 +263,11 @@ def main():
     ap.add_argument("--runs", type=int, help="runs of each figure (default 5, 3 with --quick)")
     ap.add_argument("--tick-seconds", type=int, help="length of one tick count (default 60, 20 with --quick)")
     ap.add_argument("--quick", action="store_true", help="fewer and shorter runs")
+    ap.add_argument("--only", help="comma-separated groups to measure: start,screens,play,ticks,full (default all)")
     a = ap.parse_args()
     runs = a.runs or (3 if a.quick else 5)
     tick_seconds = a.tick_seconds or (20 if a.quick else 60)
+    groups = set((a.only or "start,screens,play,ticks,full").split(","))
 
     ensure_packages()
     build(a.build)
@@ -214,81 +276,151 @@ def main():
     os.environ.pop("QT_QPA_PLATFORM", None)
     tools = Tools(a.build, folder)
     results = {}
+    notes = [f"load average at the start: {loadavg()}"]
+    tux = tuxmath_path()
+    if not tux:
+        notes.append("tuxmath is not installed: the comparison with TuxMath is skipped")
+    full = knows_fullscreen(folder)
+    if not full and "full" in groups:
+        notes.append("the program has no --fullscreen: the full-screen figures are skipped")
     try:
-        # Start-up: one run first to warm the file cache, then the measured runs.
-        mapped, painted = [], []
-        for i in range(runs * 2 + 1):
-            m, p, pid, _ = tools.launch("tarvelo", MENU)
-            stop(pid)
-            if i > 0:
-                mapped.append(m)
-                painted.append(p)
-        results["window mapped (s)"] = mapped
-        results["menu drawn (s)"] = painted
+        if "start" in groups:
+            # Start-up: one run first to warm the file cache, then the measured runs.
+            mapped, painted = [], []
+            for i in range(runs * 2 + 1):
+                m, p, pid, _ = tools.launch("tarvelo", MENU)
+                stop(pid)
+                if i > 0:
+                    mapped.append(m)
+                    painted.append(p)
+            results["window mapped (s)"] = mapped
+            results["menu drawn (s)"] = painted
 
-        idle, rss, story, play_real = [], [], [], []
-        for _ in range(runs):
-            _, _, pid, win = tools.launch("tarvelo", MENU)
-            time.sleep(1.0)
-            idle.append(cpu_percent(pid, 10))
-            # Every screen once, then back to the menu.
-            for button, title in enumerate(SCREENS, start=1):
-                tools.click_menu(win, button)
-                screen = tools.find(title)
-                time.sleep(1.0)
-                win = tools.close(screen)
-            rss.append(status_kb(pid, "VmHWM") / 1024.0)
-            # The story screen with its movie looping.
-            tools.click_menu(win, 1)
-            story_win = tools.find(SCREENS[0])
-            time.sleep(1.0)
-            story.append(cpu_percent(pid, 10))
-            win = tools.close(story_win)
-            # The real game from its start: 5 to 7 slots in 20 s.
-            tools.click_menu(win, 4)
-            game_win = tools.find(GAME)
-            subprocess.run(["xdotool", "windowfocus", "--sync", game_win])
-            play_real.append(cpu_percent(pid, 20, keys_for(20)))
-            stop(pid)
-        results["idle on the menu (% CPU)"] = idle
-        results["peak RSS after every screen (MB)"] = rss
-        results["story, movie looping (% CPU)"] = story
-        results["real game from its start, 20 s (% CPU)"] = play_real
-
-        play21, xvfb21 = [], []
-        for _ in range(runs):
-            _, _, pid, win = tools.launch("tarvelo-bench", GAME)
-            subprocess.run(["xdotool", "windowfocus", "--sync", win])
-            time.sleep(1.0)
-            x0 = cpu_ns(display.proc.pid)
-            t0 = time.monotonic()
-            play21.append(cpu_percent(pid, 20, keys_for(20)))
-            xvfb21.append(100.0 * (cpu_ns(display.proc.pid) - x0) / ((time.monotonic() - t0) * 1e9))
-            stop(pid)
-        results["game with 21 slots in play, 20 s (% CPU)"] = play21
-        results["  the X server meanwhile (% CPU)"] = xvfb21
-
-        for label, busy in (("ticks per second, alone", False), ("ticks per second, busy process beside", True)):
-            rates = []
+        if "screens" in groups:
+            idle, rss, rss_end, story, talk, silent, girl = [], [], [], [], [], [], []
             for _ in range(runs):
-                hog = subprocess.Popen(["sh", "-c", "while :; do :; done"]) if busy else None
-                try:
-                    out = subprocess.run([os.path.join(folder, "tarvelo-bench"), "--seconds", str(tick_seconds)],
-                                         capture_output=True, text=True, check=True).stdout
-                finally:
-                    if hog:
-                        hog.kill()
-                        hog.wait()
-                rates.append(float(out.split("rate")[1].split()[0]))
-            results[label + f" ({tick_seconds} s)"] = rates
+                _, _, pid, win = tools.launch("tarvelo", MENU)
+                time.sleep(1.0)
+                idle.append(cpu_percent(pid, 10))
+                # Every screen once, then back to the menu.
+                for button, title in enumerate(SCREENS, start=1):
+                    tools.click_menu(win, button)
+                    screen = tools.find(title)
+                    time.sleep(1.0)
+                    win = tools.close(screen)
+                rss.append(status_kb(pid, "VmHWM") / 1024.0)
+                # The story while nobody speaks, then while the grandfather talks ("Başla", 144..246 x 400..444).
+                tools.click_menu(win, 1)
+                screen = tools.find(SCREENS[0])
+                time.sleep(1.0)
+                story.append(cpu_percent(pid, 10))
+                tools.click(screen, 195, 422)
+                time.sleep(1.0)
+                talk.append(cpu_percent(pid, 10))
+                win = tools.close(screen)
+                # The instructions while the girl is silent, then while she talks (the sound button, 456..517 x
+                # 408..434).
+                tools.click_menu(win, 3)
+                screen = tools.find(SCREENS[2])
+                time.sleep(1.0)
+                silent.append(cpu_percent(pid, 10))
+                tools.click(screen, 486, 421)
+                time.sleep(1.0)
+                girl.append(cpu_percent(pid, 10))
+                win = tools.close(screen)
+                rss_end.append(status_kb(pid, "VmHWM") / 1024.0)
+                stop(pid)
+            results["idle on the menu (% CPU)"] = idle
+            results["peak RSS after every screen (MB)"] = rss
+            results["peak RSS after the movie states too (MB)"] = rss_end
+            results["story, movie looping (% CPU)"] = story
+            results["story, grandfather talking (% CPU)"] = talk
+            results["instructions, girl silent (% CPU)"] = silent
+            results["instructions, girl talking (% CPU)"] = girl
+
+        if "play" in groups:
+            play_real, play21, xvfb21, tuxes, tux_x = [], [], [], [], []
+            for _ in range(runs):
+                # TuxMath first, then ours, in the same run.
+                if tux:
+                    t = tuxmath_play(tools, 20, display.proc.pid)
+                    if t:
+                        tuxes.append(t[0])
+                        tux_x.append(t[1])
+                # The real game from its start: 5 to 7 slots in 20 s.
+                _, _, pid, win = tools.launch("tarvelo", MENU)
+                time.sleep(0.5)
+                tools.click_menu(win, 4)
+                game_win = tools.find(GAME)
+                subprocess.run(["xdotool", "windowfocus", "--sync", game_win])
+                play_real.append(cpu_percent(pid, 20, keys_for(20)))
+                stop(pid)
+                # 21 slots.
+                _, _, pid, win = tools.launch("tarvelo-bench", GAME)
+                subprocess.run(["xdotool", "windowfocus", "--sync", win])
+                time.sleep(1.0)
+                x0 = cpu_ns(display.proc.pid)
+                t0 = time.monotonic()
+                play21.append(cpu_percent(pid, 20, keys_for(20)))
+                xvfb21.append(100.0 * (cpu_ns(display.proc.pid) - x0) / ((time.monotonic() - t0) * 1e9))
+                stop(pid)
+            if tuxes:
+                results["TuxMath, arcade game in play, 20 s (% CPU)"] = tuxes
+                results["X server during TuxMath (% CPU)"] = tux_x
+            elif tux:
+                notes.append("TuxMath did not start on this display: its figures are missing")
+            results["real game from its start, 20 s (% CPU)"] = play_real
+            results["game with 21 slots in play, 20 s (% CPU)"] = play21
+            results["X server during 21 slots (% CPU)"] = xvfb21
+
+        if "full" in groups and full:
+            story_full, play21_full = [], []
+            for _ in range(runs):
+                _, _, pid, win = tools.launch("tarvelo", MENU, "--fullscreen")
+                time.sleep(1.0)
+                tools.click_menu(win, 1)
+                screen = tools.find(SCREENS[0])
+                time.sleep(1.0)
+                story_full.append(cpu_percent(pid, 10))
+                stop(pid)
+                _, _, pid, win = tools.launch("tarvelo-bench", GAME, "--fullscreen")
+                subprocess.run(["xdotool", "windowfocus", "--sync", win])
+                time.sleep(1.0)
+                play21_full.append(cpu_percent(pid, 20, keys_for(20)))
+                stop(pid)
+            results["full screen: story, movie looping (% CPU)"] = story_full
+            results["full screen: game with 21 slots in play, 20 s (% CPU)"] = play21_full
+
+        if "ticks" in groups:
+            for label, busy in (("ticks per second, alone", False), ("ticks per second, busy process beside", True)):
+                rates = []
+                for _ in range(runs):
+                    hog = subprocess.Popen(["sh", "-c", "while :; do :; done"]) if busy else None
+                    try:
+                        out = subprocess.run([os.path.join(folder, "tarvelo-bench"), "--seconds", str(tick_seconds)],
+                                             capture_output=True, text=True, check=True).stdout
+                    finally:
+                        if hog:
+                            hog.kill()
+                            hog.wait()
+                    rates.append(float(out.split("rate")[1].split()[0]))
+                results[label + f" ({tick_seconds} s)"] = rates
     finally:
         display.close()
         shutil.rmtree(folder, ignore_errors=True)
 
-    print(f"| figure ({runs} runs; min / median / max) | value |")
-    print("|---|---|")
+    notes.append(f"load average at the end: {loadavg()}")
+    tux_median = statistics.median(results["TuxMath, arcade game in play, 20 s (% CPU)"]) \
+        if "TuxMath, arcade game in play, 20 s (% CPU)" in results else None
+    print(f"| figure ({runs} runs; min / median / max) | value |" + (" median / TuxMath |" if tux_median else ""))
+    print("|---|---|" + ("---|" if tux_median else ""))
     for k, v in results.items():
-        print(f"| {k} | {summary(v)} |")
+        ratio = ""
+        if tux_median:
+            ratio = f" {statistics.median(v) / tux_median:.2f} |" if "% CPU" in k and "X server" not in k else " |"
+        print(f"| {k} | {summary(v)} |{ratio}")
+    for n in notes:
+        print(f"- {n}")
 
 
 if __name__ == "__main__":
