@@ -1,14 +1,14 @@
 // tarvelo-bench: the game as the real program runs it (same windows, timers, movies and boxes), opened straight
 // on the game screen in its heaviest state, for the performance figures of run-bench.py.
 //
-//   tarvelo-bench [--menu] [--seconds N] [--slots K] [--no-refill]
+//   tarvelo-bench [--menu] [--seconds N] [--slots K] [--no-refill] [--fullscreen]
 //
 // Game mode (the default): the game screen opens at once with K + 1 slots (default 21, the most a game reaches,
 // after its 15th speed-up) and the speeds of that moment. Every movement tick refills at most one free slot, so
 // all slots stay in play, staggered; hearts are not lost (the misses of a tick are forgiven), so the game never
 // ends. Each movement tick is counted through a handler wrapped around the screen's own tmrHareket handler.
 // With --seconds N the program prints the ticks counted over N seconds from the first one and ends.
-// --menu: only the main menu, like the real program.
+// --menu: only the main menu, like the real program. --fullscreen: every window in full screen.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,11 +29,13 @@
 namespace {}  // namespace
 
 int main(int argc, char** argv) {
-  bool menuOnly = false, refill = true;
+  bool menuOnly = false, refill = true, fullScreen = false;
   int seconds = 0, highest = 20;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--menu"))
       menuOnly = true;
+    else if (!std::strcmp(argv[i], "--fullscreen"))
+      fullScreen = true;
     else if (!std::strcmp(argv[i], "--no-refill"))
       refill = false;
     else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
   ui::installFonts();
 
   app::Desktop desktop(QCoreApplication::applicationDirPath());
+  desktop.views.setFullScreen(fullScreen);
   ui::Program program(desktop.services, screens::makeScreen);
   program.start();
 
