@@ -89,7 +89,16 @@ end
 )";
 
 void drawFrames(benchmark::State& state, const QByteArray& bytes, int w, int h) {
-  auto movie = swf::parseMovie(bytes);
+  QString error;
+  auto movie = swf::parseMovie(bytes, &error);
+  if (!movie) {
+    state.SkipWithError(qPrintable(error));
+    return;
+  }
+  if (const QString out = qEnvironmentVariable("SWF_BENCH_DUMP"); !out.isEmpty()) {  // to look at with swf2png
+    QFile f(QStringLiteral("%1/%2x%3.swf").arg(out).arg(w).arg(h));
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+  }
   swf::Player player(movie);
   QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
@@ -127,7 +136,7 @@ QByteArray bitmapMovie() {
   auto fillSquare = [](uint16_t id, uint16_t bitmap, uint8_t type, int size) {
     Bits s;
     s.u16(id).rect(16, 0, size, 0, size).u8(1).u8(type).u16(bitmap);
-    s.ub(1, 1).ub(17, 5).sb(20 << 16, 17).sb(20 << 16, 17).ub(0, 1).ub(0, 5);  // 1 bitmap pixel = 20 twips
+    s.ub(1, 1).ub(23, 5).sb(20 << 16, 23).sb(20 << 16, 23).ub(0, 1).ub(0, 5);  // 1 bitmap pixel = 20 twips
     s.u8(0).ub(1, 4).ub(0, 4);
     s.ub(0, 1).ub(0, 1).ub(0, 1).ub(1, 1).ub(0, 1).ub(1, 1).ub(16, 5).sb(0, 16).sb(0, 16).ub(1, 1);
     auto line = [&](bool vertical, int d) { s.ub(1, 1).ub(1, 1).ub(14, 4).ub(0, 1).ub(vertical, 1).sb(d, 16); };

@@ -18,6 +18,10 @@ namespace {
 void ensureGuiApplication() {
   if (QCoreApplication::instance()) return;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt's notes on undecodable images are expected here by the thousand.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(msg));
+  });
   static int argc = 1;
   static char name[] = "swf_fuzz";
   static char* argv[] = {name, nullptr};

@@ -23,5 +23,5 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/corpus"
 cp "$here"/corpus/* "$work/corpus/"
 cd "$work"
-QT_QPA_PLATFORM=offscreen "$fuzzer" "$work/corpus" -max_total_time="$seconds" -max_len=65536 \
+LSAN_OPTIONS=suppressions="$here/lsan-suppressions.txt" QT_QPA_PLATFORM=offscreen "$fuzzer" "$work/corpus" -max_total_time="$seconds" -max_len=65536 \
   -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 2>&1 | tail -n 25

@@ -21,6 +21,8 @@ cmake --build "$build" -j"$jobs" --target swf_fuzz_reader fuzz_score_file
 artifacts=$build/fuzz-artifacts
 mkdir -p "$artifacts"
 export QT_QPA_PLATFORM=offscreen
+# System font caches reached by device-font text are kept for the process lifetime.
+export LSAN_OPTIONS=suppressions=$PWD/tests/swf/lsan-suppressions.txt
 status=0
 run() {  # run NAME FUZZER MAX_LEN SEED_DIR...
   local name=$1 fuzzer=$2 maxlen=$3
