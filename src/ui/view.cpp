@@ -715,6 +715,10 @@ void ScreenView::closeEvent(QCloseEvent* e) {
 
 // ---------------------------------------------------------------------------------------------------------------
 
+WidgetViews::~WidgetViews() {
+  for (ScreenView* v : open_) v->views_ = nullptr;
+}
+
 std::unique_ptr<ScreenView> WidgetViews::create(Screen& screen) { return std::make_unique<ScreenView>(screen, this); }
 
 void WidgetViews::setFullScreen(bool on) {

@@ -44,6 +44,8 @@ class WidgetViews;
 // drawn at the scale in use (pictures from their sources, movies as vectors, labels with their font), and the
 // pointer is mapped back to the picture, so the screens never see a difference.
 class ScreenView : public QWidget {
+  friend class WidgetViews;
+
  public:
   explicit ScreenView(Screen& screen, WidgetViews* views = nullptr);
   ~ScreenView() override;
@@ -134,6 +136,11 @@ class ScreenView : public QWidget {
 // screen opened while it is on opens full screen too.
 class WidgetViews : public ViewFactory {
  public:
+  WidgetViews() = default;
+  // Windows still open (the program's screens go after it) forget their factory.
+  ~WidgetViews() override;
+  WidgetViews(const WidgetViews&) = delete;
+  WidgetViews& operator=(const WidgetViews&) = delete;
   std::unique_ptr<ScreenView> create(Screen& screen) override;
   // The same in both modes: the rules read the width of the window the screen has when it is not full screen.
   float screenWidth(const Screen& screen) const override;
