@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
 
   app::Desktop desktop(app::scoreFolder(QCoreApplication::applicationDirPath(), app::userDataFolder()));
   desktop.views.setFullScreen(options.fullScreen);
-  ui::Program program(desktop.services, screens::makeScreen);
+  screens::Screens screens;
+  ui::Program program(desktop.services, screens.factory());
   program.start();
   return app.exec();
 }

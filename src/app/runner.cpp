@@ -166,7 +166,7 @@ Runner::Runner(const QString& folder, const QString& scoreFolder,
   services.keyRepeat = repeat_.get();
   services.audio = [this](const QString& control) { return std::make_unique<RecordingAudio>(control, audio_); };
   services.scoreLockWait = scoreLockWait;
-  program_ = std::make_unique<ui::Program>(services, screens::makeScreen);
+  program_ = std::make_unique<ui::Program>(services, screens_.factory());
 }
 
 Runner::~Runner() = default;
@@ -371,12 +371,13 @@ QByteArray Runner::dump() {
   QJsonArray loaded;
   for (ui::Screen* s : program_->loadedScreens()) loaded.append(s->name());
   d["loaded"] = loaded;
-  d["Skor"] = program_->Skor;
+  d["Skor"] = screens_.mdlMain.Skor;
   QJsonArray table;
   for (int r = 1; r <= 10; ++r) {
     QJsonObject row;
-    row["name"] = program_->SkorTablosu.ad[r];
-    row["score"] = program_->SkorTablosu.skor[r] ? QJsonValue(*program_->SkorTablosu.skor[r]) : QJsonValue();
+    row["name"] = screens_.mdlMain.SkorTablosu.ad[r];
+    row["score"] =
+        screens_.mdlMain.SkorTablosu.skor[r] ? QJsonValue(*screens_.mdlMain.SkorTablosu.skor[r]) : QJsonValue();
     table.append(row);
   }
   d["SkorTablosu"] = table;

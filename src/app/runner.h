@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "screens/screens.h"
 #include "ui/program.h"
 
 namespace app {
@@ -34,6 +35,7 @@ class Runner {
   // program does while the player types a name.
   void atNextInput(std::function<void()> action);
   ui::Program& program() { return *program_; }
+  scores::MdlMain& mdlMain() { return screens_.mdlMain; }
 
   struct Stop {
     int code;
@@ -63,6 +65,7 @@ class Runner {
   std::unique_ptr<ScriptRandom> random_;
   std::unique_ptr<ScriptDialogs> dialogs_;
   std::unique_ptr<ScriptRepeat> repeat_;
+  screens::Screens screens_;
   std::unique_ptr<ui::Program> program_;
   std::vector<Box> boxes_;
   std::vector<AudioWord> audio_;

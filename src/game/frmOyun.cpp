@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "scores/top_ten.h"
+#include "scores/ilkOnKontrol.h"
 
 namespace game {
 
@@ -31,7 +31,8 @@ ui::Control& FrmOyun::imgKalp(int16_t j) const {
   return control(name, j);
 }
 
-FrmOyun::FrmOyun(ui::Program& program) : Screen(program, ui::screenDefinition("frmOyun")) {
+FrmOyun::FrmOyun(ui::Program& program, scores::MdlMain& mdlMain)
+    : Screen(program, ui::screenDefinition("frmOyun")), mdlMain_(mdlMain) {
   on("tmrHareket").Timer = [this] { tmrHareket_Timer(); };
   on("tmrSec").Timer = [this] { tmrSec_Timer(); };
 }
@@ -46,7 +47,7 @@ void FrmOyun::hizTablosu() {
 }
 
 void FrmOyun::Load() {
-  program().Skor = 0;
+  mdlMain_.Skor = 0;
   program().random().Randomize();
   ustSinir = kUstSinir;
   altSinir = kAltSinir;
@@ -100,8 +101,8 @@ uint32_t FrmOyun::handleOf(const QString& holder) const {
 
 void FrmOyun::addToScore(int delta) {
   // The score never wraps: it stops at the ends of its 16-bit range.
-  const int sum = int(program().Skor) + delta;
-  program().Skor =
+  const int sum = int(mdlMain_.Skor) + delta;
+  mdlMain_.Skor =
       int16_t(std::clamp(sum, int(std::numeric_limits<int16_t>::min()), int(std::numeric_limits<int16_t>::max())));
 }
 
@@ -128,7 +129,7 @@ void FrmOyun::puanla(int16_t slot) {
       addToScore(5);
     }
   }
-  static_cast<ui::Label&>(control("Label1")).setCaption(QString::number(program().Skor));
+  static_cast<ui::Label&>(control("Label1")).setCaption(QString::number(mdlMain_.Skor));
   cop.setTop(float(ustSinir));
   cop.setVisible(false);
 }
@@ -212,7 +213,7 @@ void FrmOyun::canDegistir(uint8_t deger) {
   }
 }
 
-void FrmOyun::ilkOnKontrol() { scores::ilkOnKontrol(program(), *this); }
+void FrmOyun::ilkOnKontrol() { scores::ilkOnKontrol(*this, mdlMain_); }
 
 void FrmOyun::KeyDown(int16_t keyCode, int16_t) {
   ui::AnimationPlayer& cocuk = swfCocuk();

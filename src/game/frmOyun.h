@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "scores/mdlMain.h"
 #include "ui/program.h"
 
 namespace game {
@@ -11,7 +12,7 @@ namespace game {
 // its material says, and the game ends when the fifth heart is lost.
 class FrmOyun : public ui::Screen {
  public:
-  explicit FrmOyun(ui::Program& program);
+  FrmOyun(ui::Program& program, scores::MdlMain& mdlMain);
 
   void Load() override;
   void Unload_() override;
@@ -51,6 +52,8 @@ class FrmOyun : public ui::Screen {
   uint32_t handleOf(const QString& holder) const;
   int16_t okTarafi(float x) const;  // the arrow a press at x stands for
   void okBas(int16_t ok);
+
+  scores::MdlMain& mdlMain_;  // the program-wide data: the game sets its Skor
 
   int16_t basiliOk_ = 0;  // the arrow a held press stands for (37 or 39); 0 while no press is held
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scores/mdlMain.h"
 #include "ui/program.h"
 
 namespace scores {
@@ -7,12 +8,12 @@ namespace scores {
 // The best ten: rank captions, names and scores, filled once when the screen loads.
 class FrmSkorlar : public ui::Screen {
  public:
-  explicit FrmSkorlar(ui::Program& program);
+  FrmSkorlar(ui::Program& program, MdlMain& mdlMain);
   void Load() override;
   void Unload_() override;
-};
 
-// skorlariOku of the code module: refills the program's table from "skor.dat" in the program's folder.
-void skorlariOku(ui::Program& program);
+ private:
+  MdlMain& mdlMain_;
+};
 
 }  // namespace scores

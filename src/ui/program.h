@@ -11,7 +11,6 @@
 #include <optional>
 #include <vector>
 
-#include "scores/score_table.h"
 #include "ui/key_repeat.h"
 #include "ui/screen.h"
 
@@ -115,10 +114,6 @@ class Program {
   const Services& services() const { return services_; }
   Random& random() { return *services_.random; }
   Dialogs& dialogs() { return *services_.dialogs; }
-
-  // Program-wide data of the code module mdlMain.
-  int16_t Skor = 0;
-  scores::SkorTablosu SkorTablosu;
 
   // Called by the screens.
   void screenLoaded(Screen& s);

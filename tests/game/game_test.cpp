@@ -48,12 +48,12 @@ TEST_F(Game, ScoreStopsAtTheEndsOfItsRange) {
                         {-32766, "imgAtik", -32768, "-32768"},
                         {32767, "imgYavas", 32767, "32767"}};
   for (const Case& c : cases) {
-    program->Skor = c.start;
+    screens.mdlMain.Skor = c.start;
     ui::Control& slot = oyun().control("imgCop", 0);
     slot.setPicture(oyun().control(c.piece).picture());
     slot.setVisible(true);
     oyun().puanla(0);
-    EXPECT_EQ(program->Skor, c.end) << c.piece;
+    EXPECT_EQ(screens.mdlMain.Skor, c.end) << c.piece;
     EXPECT_EQ(static_cast<ui::Label&>(oyun().control("Label1")).Caption(), c.label);
     EXPECT_FALSE(slot.Visible());
     EXPECT_EQ(slot.Top(), -375.0f);
@@ -61,12 +61,12 @@ TEST_F(Game, ScoreStopsAtTheEndsOfItsRange) {
 }
 
 TEST_F(Game, APieceOfNoKnownKindChangesNothingButTheLabel) {
-  program->Skor = 7;
+  screens.mdlMain.Skor = 7;
   ui::Control& slot = oyun().control("imgCop", 0);
   slot.setPicture(oyun().control("imgKalpC").picture());
   slot.setVisible(true);
   oyun().puanla(0);
-  EXPECT_EQ(program->Skor, 7);
+  EXPECT_EQ(screens.mdlMain.Skor, 7);
   EXPECT_EQ(static_cast<ui::Label&>(oyun().control("Label1")).Caption(), "7");
 }
 

@@ -177,7 +177,7 @@ TEST(InstalledGame, ReadOnlyInstallSavesTheScoreInTheUserFolder) {
       fprintf(stderr, "runner: %d %s\n", code, err.str().c_str());
       return 20 + code;
     }
-    return runner.program().Skor == 1 ? 0 : 11;
+    return runner.mdlMain().Skor == 1 ? 0 : 11;
   });
   if (status == kCouldNotProtect) GTEST_SKIP() << "could not make the program folder read-only here";
   ASSERT_EQ(status, 0) << "10: wrong score folder, 11: wrong score, 20+: the runner's exit code";

@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
 
   FixedRandom random;
   app::Desktop desktop(QString::fromLocal8Bit(argv[2]), &random);
-  ui::Program program(desktop.services, screens::makeScreen);
+  screens::Screens screens;
+  ui::Program program(desktop.services, screens.factory());
   program.start();
 
   if (mode == "menu") {
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
     });
     auto& game = program.form<game::FrmOyun>("frmOyun");
     program.event([&] {
-      program.Skor = 100;
+      screens.mdlMain.Skor = 100;
       for (int i = 0; i < 5 && game.loaded(); ++i) game.canDegistir(1);
     });
   });

@@ -39,7 +39,7 @@ struct TestProgram {
     services.random = &random;
     services.dialogs = &dialogs;
     services.views = views;
-    program = std::make_unique<ui::Program>(services, screens::makeScreen);
+    program = std::make_unique<ui::Program>(services, screens.factory());
   }
   ui::Screen& show(const QString& name) {
     program->event([&] { program->screen(name).Show(); });
@@ -48,6 +48,7 @@ struct TestProgram {
   QueueRandom random;
   AnsweringDialogs dialogs;
   ui::Program::Services services;
+  screens::Screens screens;
   std::unique_ptr<ui::Program> program;
 };
 

@@ -39,7 +39,7 @@ struct PaintSpy : QObject {
 struct View : testing::Test, testing_support::TestProgram {
   View() : TestProgram(&views, QCoreApplication::applicationDirPath()) {
     services.quit = [this] { quit = true; };
-    program = std::make_unique<ui::Program>(services, screens::makeScreen);
+    program = std::make_unique<ui::Program>(services, screens.factory());
   }
   ui::ScreenView& open(const QString& name) {
     show(name);

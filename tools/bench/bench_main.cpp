@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
 
   app::Desktop desktop(QCoreApplication::applicationDirPath());
   desktop.views.setFullScreen(fullScreen);
-  ui::Program program(desktop.services, screens::makeScreen);
+  screens::Screens screens;
+  ui::Program program(desktop.services, screens.factory());
   program.start();
 
   long long ticks = 0;

@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
   services.random = &random;
   services.dialogs = &dialogs;
   services.views = &views;
-  ui::Program program(services, screens::makeScreen);
+  screens::Screens screens;
+  ui::Program program(services, screens.factory());
   bool ok = true;
   auto shoot = [&](const QString& screen, const QString& file, const std::function<void(ui::Screen&)>& act) {
     program.event([&] {
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 300; ++i) s.raiseTimer(s.control("tmrHareket"));
     int16_t enter = 13;
     s.KeyPress(enter);
-    program.Skor = 17;
+    screens.mdlMain.Skor = 17;
     static_cast<ui::Label&>(s.control("Label1")).setCaption("17");
   });
   shoot("frmStory", "frmStory-playing.png", [](ui::Screen& s) {

@@ -1,13 +1,14 @@
 // The top-ten entry at the end of a game.
 #pragma once
 
-#include "ui/program.h"
+#include "scores/mdlMain.h"
+#include "ui/screen.h"
 
 namespace scores {
 
 // Offers the score of the game that has just ended a place in "skor.dat": congratulates the player with the rank
 // it reaches, asks for a name and saves it, then unloads `game` (the game screen) and shows the score screen.
 // Nothing happens when the score does not reach the top ten.
-void ilkOnKontrol(ui::Program& program, ui::Screen& game);
+void ilkOnKontrol(ui::Screen& game, MdlMain& mdlMain);
 
 }  // namespace scores

@@ -1,9 +1,9 @@
 // The top-ten entry: the end of a game offers a good score a place in "skor.dat".
 
-#include "scores/top_ten.h"
+#include "scores/ilkOnKontrol.h"
 
-#include "scores/frmSkorlar.h"
 #include "scores/score_lock.h"
+#include "ui/program.h"
 
 namespace scores {
 
@@ -11,10 +11,11 @@ namespace {
 
 const QString kTitle = QStringLiteral("Tarvelo");
 
-void skorKaydet(ui::Program& program, ui::Screen& game, uint8_t rank) {
-  SkorTablosu& t = program.SkorTablosu;
+void skorKaydet(ui::Screen& game, MdlMain& mdlMain, uint8_t rank) {
+  ui::Program& program = game.program();
+  SkorTablosu& t = mdlMain.SkorTablosu;
   const SkorTablosu atEnd = t;  // as read at the end of the game
-  makeRoom(t, rank, program.Skor);
+  makeRoom(t, rank, mdlMain.Skor);
   // The box comes back until it returns a name: the table and the file always end up complete.
   QString name;
   do {
@@ -27,7 +28,7 @@ void skorKaydet(ui::Program& program, ui::Screen& game, uint8_t rank) {
   // Another copy of the program sharing the folder may have saved while the name was typed: the save enters the
   // result into the file as it is now, and the table becomes what was saved. With one copy that is the table above.
   const SaveResult saved =
-      saveScore(atEnd, program.scoreFile(), name, program.Skor, program.services().scoreLockWait.value_or(kLockWait));
+      saveScore(atEnd, program.scoreFile(), name, mdlMain.Skor, program.services().scoreLockWait.value_or(kLockWait));
   if (saved.outcome == SaveResult::Failed)
     program.dialogs().message(kTitle, QStringLiteral("Skorlar kaydedilemedi: ") + saved.error);
   else
@@ -39,17 +40,18 @@ void skorKaydet(ui::Program& program, ui::Screen& game, uint8_t rank) {
 
 }  // namespace
 
-void ilkOnKontrol(ui::Program& program, ui::Screen& game) {
-  skorlariOku(program);
+void ilkOnKontrol(ui::Screen& game, MdlMain& mdlMain) {
+  ui::Program& program = game.program();
+  mdlMain.skorlariOku(program.scoreFile());
   // The rank of the box is the rank at the end of the game; by the time the name is saved another copy may have
   // saved a result of its own, and the result then goes where the file as it is then puts it.
-  const uint8_t r = rankFor(program.SkorTablosu, program.Skor);
+  const uint8_t r = rankFor(mdlMain.SkorTablosu, mdlMain.Skor);
   if (r == 0) return;
   const QString text = QStringLiteral("Tebrikler ilk ona girdiniz. ") + QString::number(r) +
                        QStringLiteral(". sıradasınız.") + QChar(13) +
                        QStringLiteral("Skorunuzu kaydetmek istiyor musunuz?");
   program.dialogs().message(kTitle, text);
-  skorKaydet(program, game, r);
+  skorKaydet(game, mdlMain, r);
 }
 
 }  // namespace scores
