@@ -326,7 +326,7 @@ const QHash<QString, Runner::Command>& Runner::commands() {
          for (long long i = 0; i < count; ++i) {
            ui::Screen* s = l.program().existing(owner->screen);
            if (!s || !s->loaded()) break;
-           auto* t = static_cast<ui::Timer*>(s->find(words[1], std::nullopt));
+           auto* t = dynamic_cast<ui::Timer*>(s->find(words[1], std::nullopt));
            if (!t || !t->Enabled()) break;
            l.program().event([&] { s->raiseTimer(*t); });
          }
@@ -373,7 +373,7 @@ QByteArray Runner::dump() {
   d["loaded"] = loaded;
   d["Skor"] = screens_.mdlMain.Skor;
   QJsonArray table;
-  for (int r = 1; r <= 10; ++r) {
+  for (int r = scores::kIlkSira; r <= scores::kSonSira; ++r) {
     QJsonObject row;
     row["name"] = screens_.mdlMain.SkorTablosu.ad[r];
     row["score"] =

@@ -13,11 +13,51 @@ constexpr int16_t kUstSinir = -375;  // a piece starts just above the field (the
 constexpr int16_t kAltSinir = 6630;  // below the path: the piece is missed
 constexpr int16_t kIlkCopSayisi = 5;
 constexpr int16_t kIlkHiz = 5;
+constexpr int16_t kYavaslama = 5;  // how much a slow-down piece takes off the base speed
 constexpr int16_t kEnCokCopSayisi = 20;
 constexpr uint8_t kHizlanmaAraligi = 20;  // clock ticks between two speed-ups: 10 s at 500 ms
 constexpr int kKacanBasinaCan = 5;        // misses that cost one heart
 constexpr float kAdim = 100.0f;           // one step of the child
 constexpr int16_t kSolOk = 37, kSagOk = 39, kEnter = 13;
+constexpr int16_t kKalpSayisi = 5;  // lives: the hearts imgKalp(1) to imgKalp(5)
+constexpr int16_t kEnSagX = 9800;   // a piece starts at a Left from 1 to this, across the field and a little past it
+
+// What a caught piece does besides leaving the field.
+enum class Etki {
+  Puan,      // adds its points to the score
+  Can,       // gives back a lost heart
+  Yavaslat,  // slows the game down; its points count only while the game cannot be slowed down
+};
+
+// Each kind of waste on one row, in the order of the release draw. `pay` is the kind's share of the draw: of the
+// values 1 to kCekilis that the draw gives, this many choose it, after the rows above. `hizFarki` is its speed over
+// the base speed hizMetal, kept in the variable `hiz`. A caught piece is recognised by the picture of `resim`, which
+// every piece of the kind shares; the rows hold distinct picture objects, so no two rows ever match one piece.
+struct CopTuru {
+  const char* resim;
+  int16_t pay;
+  int16_t hizFarki;
+  int16_t FrmOyun::*hiz;
+  int16_t puan;
+  Etki etki;
+};
+constexpr CopTuru kTurler[] = {
+    {"imgMetal", 10, 0, &FrmOyun::hizMetal, 1, Etki::Puan},
+    {"imgCam", 5, 5, &FrmOyun::hizCam, 2, Etki::Puan},
+    {"imgKagit", 3, 10, &FrmOyun::hizKagit, 3, Etki::Puan},
+    {"imgPlastik", 3, 15, &FrmOyun::hizPlastik, 4, Etki::Puan},
+    {"imgAtik", 2, 20, &FrmOyun::hizAtik, -5, Etki::Puan},  // waste that cannot be recycled costs points
+    {"imgYavas", 1, 25, &FrmOyun::hizYavas, 5, Etki::Yavaslat},
+    {"imgCan", 1, 22, &FrmOyun::hizCan, 0, Etki::Can},
+};
+
+constexpr int16_t cekilis() {
+  int16_t n = 0;
+  for (const CopTuru& t : kTurler) n = int16_t(n + t.pay);
+  return n;
+}
+constexpr int16_t kCekilis = cekilis();  // the release draw gives 1 to this: 25
+static_assert(kCekilis == 25, "the shares of the release draw are counted in 25ths");
 
 }  // namespace
 
@@ -38,12 +78,8 @@ FrmOyun::FrmOyun(ui::Program& program, scores::MdlMain& mdlMain)
 }
 
 void FrmOyun::hizTablosu() {
-  hizCam = int16_t(hizMetal + 5);
-  hizKagit = int16_t(hizMetal + 10);
-  hizPlastik = int16_t(hizMetal + 15);
-  hizAtik = int16_t(hizMetal + 20);
-  hizCan = int16_t(hizMetal + 22);
-  hizYavas = int16_t(hizMetal + 25);
+  const int16_t temel = hizMetal;
+  for (const CopTuru& t : kTurler) this->*t.hiz = int16_t(temel + t.hizFarki);
 }
 
 void FrmOyun::Load() {
@@ -63,10 +99,10 @@ void FrmOyun::Load() {
   }
   imgCop(0).ZOrder(0);
   const ui::Picture& dolu = control("imgKalpC").picture();
-  for (int16_t j = 1; j <= 5; ++j) imgKalp(j).setPicture(dolu);
+  for (int16_t j = 1; j <= kKalpSayisi; ++j) imgKalp(j).setPicture(dolu);
 }
 
-void FrmOyun::Unload_() { program().screen("frmMain").Show(); }
+void FrmOyun::Form_Unload() { program().screen("frmMain").Show(); }
 
 void FrmOyun::tmrHareket_Timer() {
   const int16_t son = copSayisi;
@@ -109,27 +145,28 @@ void FrmOyun::addToScore(int delta) {
 void FrmOyun::puanla(int16_t slot) {
   ui::Control& cop = imgCop(slot);
   const uint32_t h = cop.picture() ? cop.picture()->Handle() : 0;
-  if (h == handleOf("imgMetal")) {
-    addToScore(1);
-  } else if (h == handleOf("imgCam")) {
-    addToScore(2);
-  } else if (h == handleOf("imgKagit")) {
-    addToScore(3);
-  } else if (h == handleOf("imgPlastik")) {
-    addToScore(4);
-  } else if (h == handleOf("imgAtik")) {
-    addToScore(-5);
-  } else if (h == handleOf("imgCan")) {
-    canDegistir(2);
-  } else if (h == handleOf("imgYavas")) {
-    if (hizMetal > 5) {
-      hizMetal = int16_t(hizMetal - 5);
-      hizTablosu();
-    } else {
-      addToScore(5);
+  for (const CopTuru& t : kTurler) {
+    if (h != handleOf(t.resim)) continue;
+    switch (t.etki) {
+      case Etki::Puan:
+        addToScore(t.puan);
+        break;
+      case Etki::Can:
+        canDegistir(2);
+        break;
+      case Etki::Yavaslat:
+        // Only a game that has sped up since its start is slowed down: the base speed never drops below 1.
+        if (hizMetal > kIlkHiz) {
+          hizMetal = int16_t(hizMetal - kYavaslama);
+          hizTablosu();
+        } else {
+          addToScore(t.puan);
+        }
+        break;
     }
+    break;
   }
-  static_cast<ui::Label&>(control("Label1")).setCaption(QString::number(mdlMain_.Skor));
+  get<ui::Label>("Label1").setCaption(QString::number(mdlMain_.Skor));
   cop.setTop(float(ustSinir));
   cop.setVisible(false);
 }
@@ -152,26 +189,18 @@ void FrmOyun::tmrSec_Timer() {
 }
 
 void FrmOyun::copBirak(uint8_t slot) {
-  const int16_t k = rastgeleSayi(25);
-  const int16_t x = rastgeleSayi(9800);
+  const int16_t k = rastgeleSayi(kCekilis);
+  const int16_t x = rastgeleSayi(kEnSagX);
   ui::Control& cop = imgCop(slot);
   cop.move(float(x), float(ustSinir));
   cop.setVisible(true);
 
-  // The release table: k from 1 to 25 chooses the kind, in these shares.
-  struct Kind {
-    int16_t upTo;
-    const char* holder;
-    int16_t FrmOyun::*speed;
-  };
-  static const Kind kinds[] = {{10, "imgMetal", &FrmOyun::hizMetal}, {15, "imgCam", &FrmOyun::hizCam},
-                               {18, "imgKagit", &FrmOyun::hizKagit}, {21, "imgPlastik", &FrmOyun::hizPlastik},
-                               {23, "imgAtik", &FrmOyun::hizAtik},   {24, "imgYavas", &FrmOyun::hizYavas},
-                               {25, "imgCan", &FrmOyun::hizCan}};
-  for (const Kind& kind : kinds) {
-    if (k <= kind.upTo) {
-      cop.setPicture(control(kind.holder).picture());
-      copHizi[slot] = this->*kind.speed;
+  int16_t kadar = 0;
+  for (const CopTuru& t : kTurler) {
+    kadar = int16_t(kadar + t.pay);
+    if (k <= kadar) {
+      cop.setPicture(control(t.resim).picture());
+      copHizi[slot] = this->*t.hiz;
       break;
     }
   }
@@ -189,11 +218,11 @@ int16_t FrmOyun::rastgeleSayi(int16_t n) {
 void FrmOyun::canDegistir(uint8_t deger) {
   const uint32_t dolu = handleOf("imgKalpC");
   if (deger == 1) {
-    for (int16_t j = 1; j <= 5; ++j) {
+    for (int16_t j = 1; j <= kKalpSayisi; ++j) {
       ui::Control& kalp = imgKalp(j);
       if (!kalp.picture() || kalp.picture()->Handle() != dolu) continue;
       kalp.setPicture(control("imgKalpX").picture());
-      const auto& besinci = imgKalp(5).picture();
+      const auto& besinci = imgKalp(kKalpSayisi).picture();
       if (besinci && besinci->Handle() == handleOf("imgKalpX")) {
         get<ui::Timer>("tmrHareket").setEnabled(false);
         get<ui::Timer>("tmrSec").setEnabled(false);
@@ -204,7 +233,7 @@ void FrmOyun::canDegistir(uint8_t deger) {
     }
     return;
   }
-  for (int16_t j = 2; j <= 5; ++j) {
+  for (int16_t j = 2; j <= kKalpSayisi; ++j) {
     const auto& p = imgKalp(j).picture();
     if (p && p->Handle() == dolu) {
       imgKalp(int16_t(j - 1)).setPicture(control("imgKalpC").picture());

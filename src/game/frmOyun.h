@@ -15,7 +15,7 @@ class FrmOyun : public ui::Screen {
   FrmOyun(ui::Program& program, scores::MdlMain& mdlMain);
 
   void Load() override;
-  void Unload_() override;
+  void Form_Unload() override;
   void KeyDown(int16_t keyCode, int16_t shift) override;
   void KeyUp(int16_t keyCode, int16_t shift) override;
   void KeyPress(int16_t& keyAscii) override;

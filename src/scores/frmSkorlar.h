@@ -10,7 +10,7 @@ class FrmSkorlar : public ui::Screen {
  public:
   FrmSkorlar(ui::Program& program, MdlMain& mdlMain);
   void Load() override;
-  void Unload_() override;
+  void Form_Unload() override;
 
  private:
   MdlMain& mdlMain_;

@@ -28,6 +28,6 @@ void FrmMain::imgButton_Click(int16_t index) {
 
 PictureScreen::PictureScreen(ui::Program& program, const QString& name) : Screen(program, ui::screenDefinition(name)) {}
 
-void PictureScreen::Unload_() { program().screen("frmMain").Show(); }
+void PictureScreen::Form_Unload() { program().screen("frmMain").Show(); }
 
 }  // namespace screens

@@ -19,7 +19,7 @@ class FrmMain : public ui::Screen {
 class PictureScreen : public ui::Screen {
  public:
   PictureScreen(ui::Program& program, const QString& name);
-  void Unload_() override;
+  void Form_Unload() override;
 };
 
 }  // namespace screens

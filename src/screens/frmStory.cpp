@@ -50,7 +50,7 @@ void FrmStory::picDur_Click() {
   control("picDur").setPicture(control("picDevam").picture());
 }
 
-void FrmStory::Unload_() { program().screen("frmMain").Show(); }
+void FrmStory::Form_Unload() { program().screen("frmMain").Show(); }
 
 void FrmStory::describeVariables(std::vector<std::pair<QString, QString>>& out) const {
   out.emplace_back("adim", QString::number(adim));

@@ -9,7 +9,7 @@ class FrmStory : public ui::Screen {
  public:
   explicit FrmStory(ui::Program& program);
   void Load() override;
-  void Unload_() override;
+  void Form_Unload() override;
   void describeVariables(std::vector<std::pair<QString, QString>>& out) const override;
 
  private:

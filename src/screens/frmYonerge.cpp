@@ -30,6 +30,6 @@ void FrmYonerge::picKapa_Click() {
   control("picAc").setVisible(true);
 }
 
-void FrmYonerge::Unload_() { program().screen("frmMain").Show(); }
+void FrmYonerge::Form_Unload() { program().screen("frmMain").Show(); }
 
 }  // namespace screens

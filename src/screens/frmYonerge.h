@@ -9,7 +9,7 @@ class FrmYonerge : public ui::Screen {
  public:
   explicit FrmYonerge(ui::Program& program);
   void Load() override;
-  void Unload_() override;
+  void Form_Unload() override;
 
  private:
   void picAc_Click();

@@ -48,7 +48,7 @@ void Screen::Show() {
 
 void Screen::Unload() {
   if (!loaded_) return;
-  Unload_();
+  Form_Unload();
   if (!loaded_) return;
   loaded_ = false;
   stopRepeat();
@@ -76,7 +76,7 @@ void Screen::Unload() {
 
 float Screen::Width() const {
   if (program_.services().views && view_) return program_.services().views->screenWidth(*this);
-  return 9690.0f;  // 9600 of client area and the two 45-twip borders the definitions assume
+  return kDefinedScreenWidth;
 }
 
 Control* Screen::find(const QString& name, std::optional<int16_t> index) const {
@@ -98,6 +98,12 @@ Control& Screen::control(const QString& name, int16_t index) const {
   if (Control* c = find(name, index)) return *c;
   throw RuntimeError(
       QStringLiteral("%1: control array element %2(%3) does not exist").arg(def_.name, name).arg(index).toStdString());
+}
+
+void Screen::wrongKind(const Control& c) const {
+  throw RuntimeError(QStringLiteral("%1: control %2 is not of the kind the code expects")
+                         .arg(def_.name, c.displayName())
+                         .toStdString());
 }
 
 Control& Screen::loadElement(const QString& name, int16_t index) {

@@ -16,6 +16,10 @@ namespace ui {
 class Program;
 class ScreenView;
 
+// The outer width of a screen's window in twips as the definitions lay the screens out: 9600 of client area (640
+// pixels) and two borders of 3 pixels. It stands for the real width where no window reports one.
+inline constexpr float kDefinedScreenWidth = 9690.0f;
+
 // The handlers a screen's code attaches to one control (or to every element of a control array).
 struct Handlers {
   std::function<void(int16_t index)> Click;
@@ -48,7 +52,8 @@ class Screen {
 
   // Events, as the platform raises them. Subclasses override the ones they handle.
   virtual void Load() {}
-  virtual void Unload_() {}
+  // The Unload event, raised by Unload() before the window and the controls go.
+  virtual void Form_Unload() {}
   virtual void KeyDown(int16_t /*keyCode*/, int16_t /*shift*/) {}
   virtual void KeyUp(int16_t /*keyCode*/, int16_t /*shift*/) {}
   virtual void KeyPress(int16_t& /*keyAscii*/) {}
@@ -62,12 +67,17 @@ class Screen {
   // The screen's variables, by name, for the scenario runner's dumps.
   virtual void describeVariables(std::vector<std::pair<QString, QString>>& /*out*/) const {}
 
-  // Control lookup: a missing control or array element is a run-time error.
+  // Control lookup: a missing control or array element is a run-time error, and so is a control of another kind
+  // than T (a Label where the code expects a Timer).
   Control& control(const QString& name) const;
   Control& control(const QString& name, int16_t index) const;
   template <class T>
   T& get(const QString& name) const {
-    return static_cast<T&>(control(name));
+    return as<T>(control(name));
+  }
+  template <class T>
+  T& get(const QString& name, int16_t index) const {
+    return as<T>(control(name, index));
   }
   Control* find(const QString& name, std::optional<int16_t> index) const;
   bool isArray(const QString& name) const;
@@ -126,6 +136,12 @@ class Screen {
 
  private:
   friend class Control;
+  template <class T>
+  T& as(Control& c) const {
+    if (auto* t = dynamic_cast<T*>(&c)) return *t;
+    wrongKind(c);
+  }
+  [[noreturn]] void wrongKind(const Control& c) const;
   void create(const ControlDef& def, Control* frame, std::vector<std::unique_ptr<Control>>& owner);
   void setKeyFocus(Control* to);
   void moveKeyFocus(Control* to);

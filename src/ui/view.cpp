@@ -732,13 +732,12 @@ void WidgetViews::setFullScreen(bool on) {
 
 float WidgetViews::screenWidth(const Screen& screen) const {
   // Without a window manager the platform reports no border: assume the 3-pixel borders of the definitions.
-  constexpr float kDefinedWidth = 9690.0f;
   const ScreenView* v = screen.view();
-  if (!v) return kDefinedWidth;
+  if (!v) return kDefinedScreenWidth;
   if (fullScreen_ || v->inFullScreen() || v->width() != kClientWidth)
-    return windowedWidth_ > 0 ? windowedWidth_ : kDefinedWidth;
+    return windowedWidth_ > 0 ? windowedWidth_ : kDefinedScreenWidth;
   const int outer = v->frameGeometry().width();
-  if (outer <= v->width()) return kDefinedWidth;
+  if (outer <= v->width()) return kDefinedScreenWidth;
   windowedWidth_ = float(outer * kTwipsPerPixel);
   return windowedWidth_;
 }

@@ -54,7 +54,7 @@ TEST_F(Game, ScoreStopsAtTheEndsOfItsRange) {
     slot.setVisible(true);
     oyun().puanla(0);
     EXPECT_EQ(screens.mdlMain.Skor, c.end) << c.piece;
-    EXPECT_EQ(static_cast<ui::Label&>(oyun().control("Label1")).Caption(), c.label);
+    EXPECT_EQ(oyun().get<ui::Label>("Label1").Caption(), c.label);
     EXPECT_FALSE(slot.Visible());
     EXPECT_EQ(slot.Top(), -375.0f);
   }
@@ -67,7 +67,7 @@ TEST_F(Game, APieceOfNoKnownKindChangesNothingButTheLabel) {
   slot.setVisible(true);
   oyun().puanla(0);
   EXPECT_EQ(screens.mdlMain.Skor, 7);
-  EXPECT_EQ(static_cast<ui::Label&>(oyun().control("Label1")).Caption(), "7");
+  EXPECT_EQ(oyun().get<ui::Label>("Label1").Caption(), "7");
 }
 
 TEST_F(Game, ReleaseTableGivesEachKindItsPictureAndSpeed) {

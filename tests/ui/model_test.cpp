@@ -52,16 +52,32 @@ TEST_F(Model, ArrayElementsLoadAsHiddenCopiesAndFaultsAreRunTimeErrors) {
   EXPECT_THROW(game.control("imgKalp", 0), ui::RuntimeError);
 }
 
+TEST_F(Model, TypedLookupGivesTheControlOnlyWhenItIsOfThatKind) {
+  ui::Screen& game = show("frmOyun");
+  EXPECT_EQ(&game.get<ui::Label>("Label1"), &game.control("Label1"));
+  EXPECT_EQ(&game.get<ui::Timer>("tmrSec"), &game.control("tmrSec"));
+  EXPECT_EQ(&game.get<ui::Control>("imgKalp", 5), &game.control("imgKalp", 5));
+  const std::function<void()> faults[] = {
+      [&] { game.get<ui::Timer>("Label1"); },               // another kind
+      [&] { game.get<ui::Label>("imgKalp", 1); },           // an image is no label
+      [&] { game.get<ui::AnimationPlayer>("imgCop", 0); },  // nor a picture box a player
+      [&] { game.get<ui::Label>("Label9"); },               // no such control
+      [&] { game.get<ui::Control>("imgKalp", 6); },         // no such element
+      [&] { game.get<ui::Label>("Label1", 1); },            // not an array
+  };
+  for (const auto& fault : faults) EXPECT_THROW(fault(), ui::RuntimeError);
+}
+
 TEST_F(Model, ReloadResetsControlsButNotTheScreensVariables) {
   auto& game = static_cast<game::FrmOyun&>(show("frmOyun"));
   game.KeyDown(37, 0);
-  static_cast<ui::Label&>(game.control("Label1")).setCaption("99");
+  game.get<ui::Label>("Label1").setCaption("99");
   game.loadElement("imgCop", 6);
   program->event([&] { game.Unload(); });
   EXPECT_FALSE(game.loaded());
   EXPECT_EQ(game.find("Label1", std::nullopt), nullptr);
   program->event([&] { program->screen("frmOyun").Show(); });
-  EXPECT_EQ(static_cast<ui::Label&>(game.control("Label1")).Caption(), "0");
+  EXPECT_EQ(game.get<ui::Label>("Label1").Caption(), "0");
   EXPECT_EQ(game.control("swfCocuk").Left(), 4200.0f);
   EXPECT_EQ(game.find("imgCop", 6), nullptr);
   EXPECT_EQ(game.yon, 1);
@@ -150,7 +166,7 @@ TEST_F(Painting, MovingOneControlRepaintsOnlyWhereItWasAndIs) {
   EXPECT_EQ(spy.painted, QRegion(200, 100, 30, 25) + QRegion(200, 101, 30, 25));
 
   spy.painted = {};
-  static_cast<ui::Label&>(game.control("Label1")).setCaption("-120");
+  game.get<ui::Label>("Label1").setCaption("-120");
   settle(game);
   EXPECT_TRUE(QRect(0, 0, 640, 430).intersected(spy.painted.boundingRect()).isEmpty());
 }

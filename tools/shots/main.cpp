@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     int16_t enter = 13;
     s.KeyPress(enter);
     screens.mdlMain.Skor = 17;
-    static_cast<ui::Label&>(s.control("Label1")).setCaption("17");
+    s.get<ui::Label>("Label1").setCaption("17");
   });
   shoot("frmStory", "frmStory-playing.png", [](ui::Screen& s) {
     s.raiseClick(s.control("picBasla"));
