@@ -21,7 +21,12 @@ namespace {
 
 constexpr int kClientWidth = 640, kClientHeight = 480;
 constexpr int kMaxCatchUpTicks = 10;
-constexpr int kFrameMilliseconds = 16;       // about 60 pictures a second
+// A fast timer wakes the program at most every 20 ms and delivers the ticks due since: the game's 10 ms movement
+// timer then costs 50 wake-ups a second instead of 100, and each picture shows two whole ticks.
+constexpr int kShortestWakeMilliseconds = 20;
+// Changes are drawn as soon as the event that made them ends; the ticks come in batches, so that is one picture
+// per batch (50 a second while pieces fall) and no wake-up of its own.
+constexpr int kFrameMilliseconds = 0;
 const QColor kButtonFace(0xF0, 0xF0, 0xF0);  // the screens' background where no picture covers them
 const QColor kWindowBackground(Qt::white);   // picture boxes and text boxes
 const QColor kButtonText(Qt::black);         // labels
@@ -39,7 +44,8 @@ int px(float twips) { return int(std::lround(double(twips) / kTwipsPerPixel)); }
 
 TimerClock::TimerClock(Timer& timer, QObject* parent) : QObject(parent), timer_(&timer) {
   qtimer_.setTimerType(Qt::PreciseTimer);
-  qtimer_.setInterval(std::max(1, timer.Interval()));
+  const int interval = std::max(1, timer.Interval());
+  qtimer_.setInterval(interval * ((kShortestWakeMilliseconds + interval - 1) / interval));
   QObject::connect(&qtimer_, &QTimer::timeout, this, [this] { wake(); });
 }
 

@@ -127,7 +127,7 @@ class ScreenView : public QWidget {
   std::vector<std::unique_ptr<TimerClock>> clocks_;
   std::vector<std::unique_ptr<Movie>> movies_;
   bool buttonHeld_ = false;  // the left button went down in this window
-  // Changes are gathered and drawn at most once a display frame: the game moves its pieces a hundred times a second.
+  // Changes are gathered and drawn once the event that made them is over: one picture per batch of ticks.
   QRegion pending_;
   QTimer frameTimer_;
 };
