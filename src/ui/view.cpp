@@ -63,11 +63,15 @@ void TimerClock::stop() {
 }
 
 void TimerClock::wake() {
-  const qint64 due = clock_.elapsed() / std::max(1, timer_->Interval());
+  const int interval = std::max(1, timer_->Interval());
+  const qint64 due = clock_.elapsed() / interval;
   qint64 ticks = due - delivered_;
-  if (ticks > kMaxCatchUpTicks) {
-    delivered_ = due - kMaxCatchUpTicks;  // a long stall (a suspended machine) is not replayed in full
-    ticks = kMaxCatchUpTicks;
+  // A long stall (a suspended machine) is not replayed in full; a wake that is late on a busy machine still
+  // delivers its own ticks and up to kMaxCatchUpTicks more.
+  const qint64 most = kMaxCatchUpTicks + qtimer_.interval() / interval;
+  if (ticks > most) {
+    delivered_ = due - most;
+    ticks = most;
   }
   for (; ticks > 0 && running_; --ticks) {
     ++delivered_;
