@@ -482,32 +482,42 @@ void ScreenView::loadMovie(AnimationPlayer& control, const QString& url) {
 void ScreenView::advanceMovie(Movie& m) {
   if (!m.player) return;
   m.player->advance();
+  showMovieChanges(m);
+  if (movieStopped(*m.player)) m.timer.stop();  // until the pointer wakes one of its buttons
+}
+
+// Draws what the movie changed since it was last drawn (a frame, or a button the pointer reached).
+void ScreenView::showMovieChanges(Movie& m) {
+  if (!m.player) return;
   const QRect w = toWindow(pixelRect(*m.control));
   const qreal dpr = devicePixelRatioF();
   if (m.stale || m.frame.size() != w.size() * dpr) {
     m.stale = true;
     update(w);
-  } else {
-    const QRectF target(0, 0, w.width(), w.height());
-    const QRegion changed = changedArea(*m.player, target);
-    if (!changed.isEmpty()) {
-      QPainter fp(&m.frame);
-      fp.setRenderHint(QPainter::Antialiasing);
-      // Each shape that moved is prepared whatever the clip, so one rectangle around the changes costs less than
-      // many small ones; only where the changes lie far apart are they drawn apart.
-      const QRect around = changed.boundingRect();
-      qint64 area = 0;
-      for (const QRect& r : changed) area += qint64(r.width()) * r.height();
-      if (2 * area >= qint64(around.width()) * around.height())
-        fp.setClipRect(around);
-      else
-        fp.setClipRegion(changed);
-      m.player->paint(fp, target);
-      fp.end();
-      update(changed.translated(w.topLeft()));
-    }
+    return;
   }
-  if (movieStopped(*m.player)) m.timer.stop();  // until the pointer wakes one of its buttons
+  const QRectF target(0, 0, w.width(), w.height());
+  const QRegion changed = changedArea(*m.player, target);
+  if (changed.isEmpty()) return;
+  QPainter fp(&m.frame);
+  fp.setRenderHint(QPainter::Antialiasing);
+  // Each shape that moved is prepared whatever the clip, so one rectangle around the changes costs less than many
+  // small ones; only where the changes lie far apart are they drawn apart.
+  const QRect around = changed.boundingRect();
+  qint64 area = 0;
+  for (const QRect& r : changed) area += qint64(r.width()) * r.height();
+  if (2 * area >= qint64(around.width()) * around.height())
+    fp.setClipRect(around);
+  else
+    fp.setClipRegion(changed);
+  m.player->paint(fp, target);
+  fp.end();
+  update(changed.translated(w.topLeft()));
+}
+
+bool ScreenView::movieTicking(const Control& player) const {
+  const Movie* m = movieOf(player);
+  return m && m->timer.isActive();
 }
 
 void ScreenView::setMoviesRunning(bool on) {
@@ -548,13 +558,11 @@ ScreenView::Movie* ScreenView::movieAt(QPointF windowPoint) const {
   return c && c->kind() == Kind::AnimationPlayer ? movieOf(*c) : nullptr;
 }
 
-// Buttons inside a movie hear the pointer in the movie's own drawing coordinates.
+// Buttons inside a movie hear the pointer in the movie's own drawing coordinates. A button's new state shows at
+// once, and a stopped movie that a button set playing goes back on its clock.
 void ScreenView::pointerToMovies(QMouseEvent* e) {
   Movie* m = movieAt(e->position());
-  if (pointerMovie_ && pointerMovie_ != m && pointerMovie_->player) {
-    tellMovie(*pointerMovie_->player, Pointer::Leave, {}, {});
-    updateMoviesRunning();
-  }
+  if (pointerMovie_ != m) pointerLeftMovies();
   pointerMovie_ = m;
   if (!m || !m->player) return;
   const QRect w = toWindow(pixelRect(*m->control));
@@ -563,7 +571,16 @@ void ScreenView::pointerToMovies(QMouseEvent* e) {
                                                                  : Pointer::Move;
   if (what != Pointer::Move && e->button() != Qt::LeftButton) return;
   tellMovie(*m->player, what, e->position() - QPointF(w.topLeft()), QRectF(0, 0, w.width(), w.height()));
-  if (!m->timer.isActive()) advanceMovie(*m);  // a stopped movie shows its button's new state at once
+  showMovieChanges(*m);
+  updateMoviesRunning();
+}
+
+void ScreenView::pointerLeftMovies() {
+  Movie* m = pointerMovie_;
+  pointerMovie_ = nullptr;
+  if (!m || !m->player) return;
+  tellMovie(*m->player, Pointer::Leave, {}, {});
+  showMovieChanges(*m);
   updateMoviesRunning();
 }
 
@@ -575,8 +592,7 @@ void ScreenView::setCloseHover(bool on) {
 
 void ScreenView::leaveEvent(QEvent*) {
   setCloseHover(false);
-  if (pointerMovie_ && pointerMovie_->player) tellMovie(*pointerMovie_->player, Pointer::Leave, {}, {});
-  pointerMovie_ = nullptr;
+  pointerLeftMovies();
 }
 
 void ScreenView::mouseMoveEvent(QMouseEvent* e) {
@@ -585,7 +601,10 @@ void ScreenView::mouseMoveEvent(QMouseEvent* e) {
   setCloseHover(overClose);
   Control* c = overClose ? nullptr : controlAt(e->position());
   setCursor(c && c->definition().pointer == MousePointer::UpArrow ? Qt::UpArrowCursor : Qt::ArrowCursor);
-  if (overClose) return;
+  if (overClose) {
+    pointerLeftMovies();
+    return;
+  }
   pointerToMovies(e);
   Screen* s = screen_;
   const QPointF at = toTwips(e->position());

@@ -79,6 +79,8 @@ class ScreenView : public QWidget {
   // Movies advance on their own clocks; tests and benchmarks may hold them and step every movie one frame.
   void setMoviesRunning(bool on);
   void advanceMovies();
+  // Whether the movie shown by `player` is on its clock: a stopped movie is off it until the pointer changes it.
+  bool movieTicking(const Control& player) const;
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -106,10 +108,12 @@ class ScreenView : public QWidget {
   Movie* movieOf(const Control& c) const;
   void loadMovie(AnimationPlayer& player, const QString& url);
   void advanceMovie(Movie& m);
+  void showMovieChanges(Movie& m);
   void updateMoviesRunning();
   Control* controlAt(QPointF windowPoint) const;
   Movie* movieAt(QPointF windowPoint) const;
   void pointerToMovies(QMouseEvent* e);
+  void pointerLeftMovies();
   void setCloseHover(bool on);
   void paintFocusMark(QPainter& p, const QRegion& dirty);
   void releaseHeldButton();

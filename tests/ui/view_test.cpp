@@ -9,11 +9,13 @@
 #include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "game/frmOyun.h"
 #include "media/swf/swf.h"
 #include "support/test_program.h"
+#include "swf/actions.h"
 
 namespace {
 
@@ -195,6 +197,69 @@ TEST_F(View, AMovieFrameRepaintsOnlyWhatTheMovieChanged) {
       EXPECT_LE(spy.paints, expected.isEmpty() ? 0 : 1);
     }
     program->event([&] { program->screen("frmYonerge").Unload(); });
+  }
+  views.setFullScreen(false);
+}
+
+// A movie's buttons hear the pointer through the window at every scale: over and down show at once, the screen still
+// hears the same moves and clicks, and a movie that stopped is off its clock until a button sets it playing.
+TEST_F(View, AMoviesButtonsHearThePointerAndAStoppedMovieRestsUntilTheyAct) {
+  using namespace swftest;
+  // 640 x 480 px. A button from (100, 100) to (300, 300) px: red up, green over, blue down; releasing it plays
+  // on to the second frame, which adds a yellow square from (400, 100) and stops again.
+  const QByteArray tags = background(255, 255, 255) + squareShape(1, 2000, 2000, 4000, 255, 0, 0) +
+                          squareShape(2, 2000, 2000, 4000, 0, 255, 0) + squareShape(3, 2000, 2000, 4000, 0, 0, 255) +
+                          squareShape(4, 2000, 2000, 4000, 0, 0, 0) + squareShape(6, 8000, 2000, 2000, 255, 255, 0) +
+                          button2(5, 1, 2, 3, 4, actionPlay()) + place(1, 5) + doAction(actionStop()) + showFrame() +
+                          place(2, 6) + doAction(actionStop()) + showFrame() + end();
+  QTemporaryDir dir;
+  const QString path = dir.filePath("dugme.swf");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(movie(tags, 12800, 9600, 12 << 8, 2));
+  file.close();
+
+  int moves = 0, clicks = 0;
+  for (bool fullScreen : {false, true}) {
+    SCOPED_TRACE(fullScreen ? "full screen" : "window");
+    ui::ScreenView& v = open("frmYonerge");
+    views.setFullScreen(fullScreen);
+    settle();
+    ui::Screen& screen = program->screen("frmYonerge");
+    auto& control = screen.get<ui::AnimationPlayer>("swfKiz");
+    moves = clicks = 0;
+    screen.on("swfKiz").MouseMove = [&](int16_t) { ++moves; };
+    screen.on("swfKiz").Click = [&](int16_t) { ++clicks; };
+    program->event([&] { control.LoadMovie(0, path); });
+    settle();
+    EXPECT_FALSE(v.movieTicking(control)) << "a movie stopped on its first frame";
+    auto colourAt = [&](QPointF picture) { return v.grab().toImage().pixelColor(expectedWindowPoint(v, picture)); };
+    const QPointF button(200, 200), yellow(450, 150);
+    EXPECT_EQ(colourAt(button), QColor(Qt::red));
+    // Moves are sent to the window itself: the test platform passes no synthetic move to a screen's window opened
+    // a second time.
+    auto moveTo = [&](QPointF picture) {
+      const QPoint at = expectedWindowPoint(v, picture);
+      QMouseEvent move(QEvent::MouseMove, at, v.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(&v, &move);
+      settle(10);
+    };
+    moveTo(button);
+    EXPECT_EQ(colourAt(button), QColor(Qt::green));
+    EXPECT_GE(moves, 1);
+    QTest::mousePress(&v, Qt::LeftButton, {}, expectedWindowPoint(v, button));
+    settle(10);
+    EXPECT_EQ(colourAt(button), QColor(Qt::blue));
+    QTest::mouseRelease(&v, Qt::LeftButton, {}, expectedWindowPoint(v, button));
+    EXPECT_TRUE(v.movieTicking(control)) << "the button set the movie playing";
+    EXPECT_EQ(clicks, 1);
+    for (int i = 0; i < 100 && v.movieTicking(control); ++i) settle(20);
+    EXPECT_FALSE(v.movieTicking(control)) << "stopped again on the second frame";
+    EXPECT_EQ(colourAt(button), QColor(Qt::green));
+    EXPECT_EQ(colourAt(yellow), QColor(Qt::yellow));
+    moveTo(QPointF(500, 400));
+    EXPECT_EQ(colourAt(button), QColor(Qt::red)) << "the pointer left the button";
+    program->event([&] { screen.Unload(); });
   }
   views.setFullScreen(false);
 }
