@@ -102,17 +102,19 @@ float sample(const std::vector<float>& plane, int w, int h, int x, int y) {
   return plane[static_cast<size_t>(y) * w + x];
 }
 
-// Paints `color` with coverage `amount` (0..1 per pixel) over or under the layer.
-void compositeColor(QImage& layer, const std::vector<float>& amount, Rgba color, bool under, bool knockout,
-                    const std::vector<float>* keepOnly) {
+// Paints a colour per pixel (colourAt(i, r, g, b, a), unpremultiplied, 0..1) over or under the
+// layer, limited to `keepOnly` where given.
+template <class ColourAt>
+void compositeEach(QImage& layer, ColourAt colourAt, bool under, bool knockout, const std::vector<float>* keepOnly) {
   const int w = layer.width(), h = layer.height();
   for (int y = 0; y < h; ++y) {
     auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
     for (int x = 0; x < w; ++x) {
       const size_t i = static_cast<size_t>(y) * w + x;
-      double a = std::clamp<double>(amount[i], 0, 1) * color.a / 255.0;
+      double cr, cg, cb, a;
+      colourAt(i, cr, cg, cb, a);
       if (keepOnly) a *= (*keepOnly)[i];
-      const double sr = color.r / 255.0 * a, sg = color.g / 255.0 * a, sb = color.b / 255.0 * a;
+      const double sr = cr * a, sg = cg * a, sb = cb * a;
       const QRgb px = line[x];
       double dr = qRed(px) / 255.0, dg = qGreen(px) / 255.0, db = qBlue(px) / 255.0, da = qAlpha(px) / 255.0;
       if (knockout) dr = dg = db = da = 0;
@@ -133,6 +135,79 @@ void compositeColor(QImage& layer, const std::vector<float>& amount, Rgba color,
   }
 }
 
+// Paints `color` with coverage `amount` (0..1 per pixel) over or under the layer.
+void compositeColor(QImage& layer, const std::vector<float>& amount, Rgba color, bool under, bool knockout,
+                    const std::vector<float>* keepOnly) {
+  compositeEach(
+      layer,
+      [&](size_t i, double& r, double& g, double& b, double& a) {
+        r = color.r / 255.0;
+        g = color.g / 255.0;
+        b = color.b / 255.0;
+        a = std::clamp<double>(amount[i], 0, 1) * color.a / 255.0;
+      },
+      under, knockout, keepOnly);
+}
+
+// Paints the colour of a 256-entry ramp at each pixel's `position` (0..1).
+void compositeRamp(QImage& layer, const std::vector<float>& position, const std::vector<Rgba>& ramp, bool under,
+                   bool knockout, const std::vector<float>* keepOnly) {
+  compositeEach(
+      layer,
+      [&](size_t i, double& r, double& g, double& b, double& a) {
+        const Rgba c = ramp[static_cast<size_t>(std::lround(std::clamp<double>(position[i], 0, 1) * 255))];
+        r = c.r / 255.0;
+        g = c.g / 255.0;
+        b = c.b / 255.0;
+        a = c.a / 255.0;
+      },
+      under, knockout, keepOnly);
+}
+
+// The filter's gradient as 256 colours: each stop's colour at its ratio, straight lines between, the
+// ends held.
+std::vector<Rgba> filterRamp(const std::vector<GradientStop>& stops) {
+  std::vector<Rgba> ramp(256);
+  for (int p = 0; p < 256; ++p) {
+    size_t k = 0;
+    while (k < stops.size() && stops[k].ratio < p) ++k;
+    if (k == 0) {
+      ramp[p] = stops.front().color;
+    } else if (k == stops.size()) {
+      ramp[p] = stops.back().color;
+    } else {
+      const GradientStop &a = stops[k - 1], &b = stops[k];
+      const double t = b.ratio > a.ratio ? double(p - a.ratio) / (b.ratio - a.ratio) : 1;
+      auto mix = [&](uint8_t x, uint8_t y) { return static_cast<uint8_t>(std::lround(x + (y - x) * t)); };
+      ramp[p] = {mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b),
+                 mix(a.color.a, b.color.a)};
+    }
+  }
+  return ramp;
+}
+
+// Every pixel through the colour matrix, on unpremultiplied values; results saturate.
+void colorMatrix(QImage& layer, const std::vector<float>& m) {
+  if (m.size() != 20) return;
+  for (int y = 0; y < layer.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
+    for (int x = 0; x < layer.width(); ++x) {
+      const QRgb px = line[x];
+      const int a0 = qAlpha(px);
+      const double in[4] = {a0 ? qRed(px) * 255.0 / a0 : 0, a0 ? qGreen(px) * 255.0 / a0 : 0,
+                            a0 ? qBlue(px) * 255.0 / a0 : 0, double(a0)};
+      double out[4];
+      for (int row = 0; row < 4; ++row) {
+        const float* k = &m[static_cast<size_t>(row) * 5];
+        out[row] = std::clamp(k[0] * in[0] + k[1] * in[1] + k[2] * in[2] + k[3] * in[3] + k[4], 0.0, 255.0);
+      }
+      const double a = out[3] / 255.0;
+      line[x] = qRgba(static_cast<int>(std::lround(out[0] * a)), static_cast<int>(std::lround(out[1] * a)),
+                      static_cast<int>(std::lround(out[2] * a)), static_cast<int>(std::lround(out[3])));
+    }
+  }
+}
+
 void shadowLike(QImage& layer, const Filter& f, double scale) {
   const int w = layer.width(), h = layer.height();
   const std::vector<float> original = alphaPlane(layer);
@@ -148,13 +223,16 @@ void shadowLike(QImage& layer, const Filter& f, double scale) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       amount[static_cast<size_t>(y) * w + x] = static_cast<float>(sample(plane, w, h, x - dx, y - dy) * f.strength);
-  if (f.inner) {
-    compositeColor(layer, amount, f.color, false, f.knockout, &original);
-  } else {
-    std::vector<float> outside(original.size());
+  std::vector<float> outside;
+  if (!f.inner && f.knockout) {
+    outside.resize(original.size());
     for (size_t i = 0; i < original.size(); ++i) outside[i] = 1 - original[i];
-    compositeColor(layer, amount, f.color, true, f.knockout, f.knockout ? &outside : nullptr);
   }
+  const std::vector<float>* keep = f.inner ? &original : f.knockout ? &outside : nullptr;
+  if (f.kind == FilterKind::GradientGlow)
+    compositeRamp(layer, amount, filterRamp(f.stops), !f.inner && !f.onTop, f.knockout, keep);
+  else
+    compositeColor(layer, amount, f.color, !f.inner, f.knockout, keep);
 }
 
 void bevel(QImage& layer, const Filter& f, double scale) {
@@ -174,6 +252,13 @@ void bevel(QImage& layer, const Filter& f, double scale) {
       light[i] = static_cast<float>(std::max(0.0, -d) * f.strength);
       where[i] = f.onTop ? 1 : f.inner ? original[i] : 1 - original[i];
     }
+  if (f.kind == FilterKind::GradientBevel) {
+    // Highlight at the ramp's start, shadow at its end, the middle where the edge is flat.
+    std::vector<float> position(plane.size());
+    for (size_t i = 0; i < plane.size(); ++i) position[i] = (1 + std::clamp(dark[i] - light[i], -1.0f, 1.0f)) / 2;
+    compositeRamp(layer, position, filterRamp(f.stops), !f.inner && !f.onTop, f.knockout, &where);
+    return;
+  }
   compositeColor(layer, light, f.highlight, !f.inner && !f.onTop, f.knockout, &where);
   compositeColor(layer, dark, f.color, !f.inner && !f.onTop, false, &where);
 }
@@ -243,10 +328,15 @@ void applyFilters(QImage& layer, const std::vector<Filter>& filters, double scal
         break;
       case FilterKind::DropShadow:
       case FilterKind::Glow:
-        shadowLike(layer, f, scale);
+      case FilterKind::GradientGlow:
+        if (f.kind != FilterKind::GradientGlow || !f.stops.empty()) shadowLike(layer, f, scale);
         break;
       case FilterKind::Bevel:
-        bevel(layer, f, scale);
+      case FilterKind::GradientBevel:
+        if (f.kind != FilterKind::GradientBevel || !f.stops.empty()) bevel(layer, f, scale);
+        break;
+      case FilterKind::ColorMatrix:
+        colorMatrix(layer, f.matrix);
         break;
     }
   }

@@ -122,9 +122,10 @@ enum class BlendMode : uint8_t {
   HardLight
 };
 
-enum class FilterKind : uint8_t { DropShadow, Blur, Glow, Bevel };
+enum class FilterKind : uint8_t { DropShadow, Blur, Glow, Bevel, ColorMatrix, GradientGlow, GradientBevel };
 
-// The filters drawn: drop shadow, blur, glow and bevel. Distances in pixels.
+// The filters drawn: drop shadow, blur, glow, bevel, colour matrix and the gradient glow and
+// bevel. Distances in pixels.
 struct Filter {
   FilterKind kind = FilterKind::Blur;
   Rgba color;      // shadow or glow colour; bevel: shadow
@@ -132,6 +133,10 @@ struct Filter {
   double blurX = 0, blurY = 0, angle = 0, distance = 0, strength = 1;
   bool inner = false, knockout = false, onTop = false;
   int passes = 1;
+  // Colour matrix: four rows of five, on unpremultiplied 0..255 values (r, g, b, a, 1).
+  std::vector<float> matrix;
+  // Gradient glow and bevel: the colour for each strength of the effect.
+  std::vector<GradientStop> stops;
 };
 
 // A frame action the player runs itself; every other action is skipped.
@@ -141,6 +146,9 @@ struct FrameAction {
   ActionKind kind = ActionKind::Stop;
   int frame = 0;      // GotoFrame: 0-based
   std::string label;  // GotoLabel
+  // The timeline acted on, as steps from the one running the action: "_root", "_parent" or an instance name
+  // each; empty for that timeline itself.
+  std::vector<std::string> target;
   bool operator==(const FrameAction&) const = default;
 };
 
@@ -155,6 +163,7 @@ struct PlaceCommand {
   std::optional<BlendMode> blend;
   std::optional<std::vector<Filter>> filters;
   std::optional<bool> visible;
+  std::optional<std::string> name;  // the instance name actions reach it by
 };
 
 struct RemoveCommand {

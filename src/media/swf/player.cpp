@@ -78,6 +78,7 @@ constexpr int kMaxInstances = 20000;
 // lists run and this many display commands are replayed by jumps.
 constexpr int kMaxActionLists = 256;
 constexpr int64_t kMaxReplayedCommands = 200000;
+constexpr size_t kMaxDeferred = 4096;
 // Filters and blend modes draw through layer images: bounded in size and number per paint.
 constexpr double kMaxFilterReach = 128;  // pixels around an object
 constexpr qint64 kMaxLayerPixels = 4 << 20;
@@ -95,6 +96,7 @@ struct Placement {
   BlendMode blend = BlendMode::Normal;
   std::vector<Filter> filters;
   bool visible = true;
+  std::string name;  // the instance name actions reach it by
 };
 
 struct DisplayObject {
@@ -106,10 +108,19 @@ struct DisplayObject {
 };
 
 struct TimelineState {
+  TimelineState() = default;
+  TimelineState(const TimelineState&) = delete;
+  TimelineState& operator=(const TimelineState&) = delete;
+  ~TimelineState() { *alive = false; }
+
   const Timeline* timeline = nullptr;  // nullptr for a button's children
   int frame = 0;
   bool playing = true;
   std::map<uint16_t, DisplayObject> list;
+  TimelineState* parent = nullptr;  // the timeline (or button state) whose list holds this one
+  int nesting = 0;
+  // Cleared when this state goes, for actions queued by it or aimed at it.
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 // How one drawn object looks, to tell whether it changed between two frames.
@@ -159,6 +170,10 @@ uint64_t effectsKey(const Placement& at) {
     k = mixKey(k, (uint64_t(f.highlight.r) << 24 | uint64_t(f.highlight.g) << 16 | uint64_t(f.highlight.b) << 8 |
                    f.highlight.a));
     k = mixKey(k, uint64_t(f.inner) | uint64_t(f.knockout) << 1 | uint64_t(f.onTop) << 2 | uint64_t(f.passes) << 3);
+    for (float v : f.matrix) k = mixKey(k, std::bit_cast<uint32_t>(v));
+    for (const GradientStop& g : f.stops)
+      k = mixKey(k, uint64_t(g.ratio) << 32 | uint64_t(g.color.r) << 24 | uint64_t(g.color.g) << 16 |
+                        uint64_t(g.color.b) << 8 | g.color.a);
   }
   return k;
 }
@@ -176,6 +191,12 @@ struct Player::Impl {
   bool animates = false;
   bool hasActions = false;  // some frame or button runs actions: the state need not repeat
   std::set<const Timeline*> changingTimelines;
+  struct Deferred {
+    TimelineState* from;
+    std::shared_ptr<bool> alive;  // of `from`
+    const FrameAction* action;
+  };
+  std::vector<Deferred> deferred;
   std::vector<Box> shapeBoxes;
   // Change tracking: what each drawn object looked like after the last step, and the
   // areas changed since the last takeChanged().
@@ -194,7 +215,9 @@ struct Player::Impl {
   bool pointerDown = false;
 
   void start() {
-    root = TimelineState{};
+    root.list.clear();
+    root.playing = true;
+    deferred.clear();
     instances = 0;
     hovered = pressed = 0;
     pointerDown = false;
@@ -204,6 +227,7 @@ struct Player::Impl {
     root.frame = 0;
     apply(root, movie->timeline.frames[0], 0);
     runActions(root, 0);
+    runDeferred();
     allDirty = true;
     dirty.clear();
     drawn.clear();
@@ -227,6 +251,7 @@ struct Player::Impl {
     if (c.blend) at.blend = *c.blend;
     if (c.filters) at.filters = *c.filters;
     if (c.visible) at.visible = *c.visible;
+    if (c.name) at.name = *c.name;
   }
 
   enum class Outcome { Ignored, Modified, New };
@@ -259,20 +284,23 @@ struct Player::Impl {
     return Outcome::New;
   }
 
-  DisplayObject create(const Placement& at, int nesting) {
+  // A new object on the list of `parent`.
+  DisplayObject create(const Placement& at, TimelineState& parent, int nesting) {
     DisplayObject o;
     o.uid = nextUid++;
     o.at = at;
     o.ref = find(at.character);
-    o.sprite = instantiate(o.ref, nesting);
+    o.sprite = instantiate(o.ref, parent, nesting);
     return o;
   }
 
-  std::unique_ptr<TimelineState> instantiate(const CharacterRef* ref, int nesting) {
+  std::unique_ptr<TimelineState> instantiate(const CharacterRef* ref, TimelineState& parent, int nesting) {
     if (!ref || (ref->kind != CharacterKind::Sprite && ref->kind != CharacterKind::Button)) return nullptr;
     if (nesting >= kMaxNesting || instances >= kMaxInstances) return nullptr;
     ++instances;
     auto s = std::make_unique<TimelineState>();
+    s->parent = &parent;
+    s->nesting = nesting + 1;
     if (ref->kind == CharacterKind::Button) {
       buildButtonState(*s, movie->buttons[ref->index], ButtonRecord::Up, nesting);
       return s;
@@ -299,7 +327,7 @@ struct Player::Impl {
         old->second.at = at;
         next[rec.depth] = std::move(old->second);
       } else {
-        next[rec.depth] = create(at, nesting + 1);
+        next[rec.depth] = create(at, s, nesting + 1);
       }
     }
     s.list = std::move(next);
@@ -315,7 +343,7 @@ struct Player::Impl {
         it->second.at = std::move(out);
         return;
       case Outcome::New:
-        s.list[c.depth] = create(out, nesting);
+        s.list[c.depth] = create(out, s, nesting);
         return;
     }
   }
@@ -364,7 +392,7 @@ struct Player::Impl {
         old->second.at = std::move(at);
         next[depth] = std::move(old->second);
       } else {
-        next[depth] = create(at, nesting);
+        next[depth] = create(at, s, nesting);
       }
     }
     s.list = std::move(next);
@@ -380,47 +408,108 @@ struct Player::Impl {
   }
 
   // Runs a list of actions on timeline `s`; a jump runs the actions of the frame it lands on
-  // after the list, as Flash Player queues them.
-  void execute(TimelineState& s, const std::vector<FrameAction>& actions, int nesting) {
+  // after the list, as Flash Player queues them. Actions aimed at another timeline wait until
+  // the step's own actions have run: a jump there may remove timelines still being walked.
+  void execute(TimelineState& s, const std::vector<FrameAction>& actions) {
     if (!s.timeline) return;
-    const int count = static_cast<int>(s.timeline->frames.size());
     bool landed = false;
     for (const FrameAction& a : actions) {
       if (replayed > kMaxReplayedCommands) return;
-      const int before = s.frame;
-      switch (a.kind) {
-        case ActionKind::Play:
-          s.playing = true;
-          break;
-        case ActionKind::Stop:
-          s.playing = false;
-          break;
-        case ActionKind::NextFrame:
-          if (s.frame + 1 < count) gotoFrame(s, s.frame + 1, nesting);
-          s.playing = false;
-          break;
-        case ActionKind::PrevFrame:
-          if (s.frame > 0) gotoFrame(s, s.frame - 1, nesting);
-          s.playing = false;
-          break;
-        case ActionKind::GotoFrame:
-          gotoFrame(s, a.frame, nesting);
-          break;
-        case ActionKind::GotoLabel: {
-          const int f = findLabel(*s.timeline, a.label);
-          if (f >= 0) gotoFrame(s, f, nesting);
-          break;
-        }
+      if (!a.target.empty()) {
+        if (deferred.size() < kMaxDeferred) deferred.push_back({&s, s.alive, &a});
+        continue;
       }
-      landed = landed || s.frame != before;
+      landed = perform(s, a) || landed;
     }
-    if (landed) runActions(s, nesting);
+    if (landed) runActions(s, s.nesting);
+  }
+
+  // One action on `s`; true when the playhead moved.
+  bool perform(TimelineState& s, const FrameAction& a) {
+    const int count = static_cast<int>(s.timeline->frames.size());
+    const int before = s.frame;
+    const int nesting = s.nesting;
+    switch (a.kind) {
+      case ActionKind::Play:
+        s.playing = true;
+        break;
+      case ActionKind::Stop:
+        s.playing = false;
+        break;
+      case ActionKind::NextFrame:
+        if (s.frame + 1 < count) gotoFrame(s, s.frame + 1, nesting);
+        s.playing = false;
+        break;
+      case ActionKind::PrevFrame:
+        if (s.frame > 0) gotoFrame(s, s.frame - 1, nesting);
+        s.playing = false;
+        break;
+      case ActionKind::GotoFrame:
+        gotoFrame(s, a.frame, nesting);
+        break;
+      case ActionKind::GotoLabel: {
+        const int f = findLabel(*s.timeline, a.label);
+        if (f >= 0) gotoFrame(s, f, nesting);
+        break;
+      }
+    }
+    return s.frame != before;
   }
 
   void runActions(TimelineState& s, int nesting) {
+    (void)nesting;  // kept by the state itself
     if (!s.timeline || ++actionLists > kMaxActionLists) return;
     const auto& actions = s.timeline->frames[s.frame].actions;
-    if (!actions.empty()) execute(s, actions, nesting);
+    if (!actions.empty()) execute(s, actions);
+  }
+
+  // The timeline a path leads to from `from`, or nullptr. Instance names match exactly from
+  // SWF 7 on, and without regard to case before, as Flash Player matches them.
+  TimelineState* resolve(TimelineState& from, const std::vector<std::string>& path) {
+    TimelineState* at = &from;
+    for (const std::string& step : path) {
+      if (step == "_root") {
+        at = &root;
+      } else if (step == "_parent") {
+        do at = at->parent;
+        while (at && !at->timeline);  // a button's states are not a timeline of their own
+      } else {
+        TimelineState* child = nullptr;
+        const QString wanted = QString::fromUtf8(step.c_str());
+        const Qt::CaseSensitivity cs = movie->version >= 7 ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        for (auto& [depth, o] : at->list)
+          if (o.sprite && o.sprite->timeline && !o.at.name.empty() &&
+              QString::fromUtf8(o.at.name.c_str()).compare(wanted, cs) == 0) {
+            child = o.sprite.get();
+            break;
+          }
+        at = child;
+      }
+      if (!at) return nullptr;
+    }
+    return at->timeline ? at : nullptr;
+  }
+
+  // Runs the actions aimed at other timelines, in the order they were met; those of a
+  // timeline that has gone meanwhile are dropped.
+  void runDeferred() {
+    for (size_t i = 0; i < deferred.size() && replayed <= kMaxReplayedCommands; ++i) {
+      const Deferred d = deferred[i];
+      if (!*d.alive) continue;
+      TimelineState* t = resolve(*d.from, d.action->target);
+      if (!t) continue;
+      const auto alive = t->alive;
+      bool landed = perform(*t, *d.action);
+      // The actions of one list aimed at the same timeline act together, as they would on it
+      // (gotoAndStop is a jump and a stop), even when the jump removed the one that asked.
+      while (i + 1 < deferred.size() && deferred[i + 1].from == d.from && *alive &&
+             deferred[i + 1].action->target == d.action->target) {
+        ++i;
+        landed = perform(*t, *deferred[i].action) || landed;
+      }
+      if (landed && *alive) runActions(*t, t->nesting);
+    }
+    deferred.clear();
   }
 
   void tick(TimelineState& s, int nesting) {
@@ -655,11 +744,15 @@ struct Player::Impl {
   bool hitsCharacter(const CharacterRef* ref, const TimelineState* sprite, const QTransform& t, const QPointF& pt,
                      int nesting) const {
     if (!ref || nesting > kMaxNesting) return false;
-    if (ref->kind == CharacterKind::Shape) {
+    if (ref->kind != CharacterKind::Sprite && ref->kind != CharacterKind::Button) {
+      // Shapes, morph shapes and texts: a text's glyphs are its hit area.
       bool invertible = false;
       const QPointF local = t.inverted(&invertible).map(pt);
       if (!invertible) return false;
-      for (const GroupGeometry& g : cache->shape(ref->index).groups) {
+      std::shared_ptr<const ShapeGeometry> other;
+      if (ref->kind != CharacterKind::Shape) other = cache->geometry(*ref);
+      if (ref->kind != CharacterKind::Shape && !other) return false;
+      for (const GroupGeometry& g : (other ? *other : cache->shape(ref->index)).groups) {
         for (const FillGeometry& f : g.fills)
           if (f.path.contains(local)) return true;
         for (const StrokeGeometry& s : g.strokes)
@@ -696,7 +789,8 @@ struct Player::Impl {
                 child.at.character = *p->character;
                 child.at.matrix = p->matrix.value_or(Matrix{});
                 child.ref = find(*p->character);
-                if (child.ref && child.ref->kind == CharacterKind::Shape) scratch->list[p->depth] = std::move(child);
+                if (child.ref && child.ref->kind != CharacterKind::Sprite && child.ref->kind != CharacterKind::Button)
+                  scratch->list[p->depth] = std::move(child);
               }
           }
           if (hitsCharacter(ref, scratch.get(), toQTransform(rec.matrix) * here, pt, nesting + 1)) return {&o, &s};
@@ -733,7 +827,7 @@ struct Player::Impl {
     }
     if (!condition) return;
     for (const ButtonAction& a : def.actions)
-      if (a.conditions & condition) execute(*owner, a.actions, 0);
+      if (a.conditions & condition) execute(*owner, a.actions);
   }
 
   void pointer(const QPointF& pos, const QRectF& target, int change) {  // change: 0 move, 1 down, 2 up, 3 leave
@@ -779,6 +873,7 @@ struct Player::Impl {
       if (under) setButtonState(under, ButtonRecord::Over, BA::IdleToOverUp);
     }
     hovered = under;
+    runDeferred();
     trackChanges();
   }
 
@@ -855,7 +950,7 @@ struct Player::Impl {
   // The device-space bounds of an object, without its own filters.
   QRectF deviceBounds(const DisplayObject& o, const QTransform& t, int nesting) const {
     if (!o.ref || nesting > kMaxNesting) return {};
-    if (o.ref->kind == CharacterKind::Shape) {
+    if (o.ref->kind != CharacterKind::Sprite && o.ref->kind != CharacterKind::Button) {
       const Box box = characterBox(o);
       return t.mapRect(box.rect).adjusted(-box.pxMargin, -box.pxMargin, box.pxMargin, box.pxMargin);
     }
@@ -894,10 +989,15 @@ struct Player::Impl {
       const QRectF r = t.mapRect(box.rect).adjusted(-box.pxMargin, -box.pxMargin, box.pxMargin, box.pxMargin);
       if (!r.intersects(deviceClip)) return;
     }
-    if (auto g = cache->geometry(*o.ref, o.at.ratio)) {
-      p.setTransform(t);
-      drawShape(p, *g, cx);
+    auto g = cache->geometry(*o.ref, o.at.ratio);
+    if (!g) return;
+    if (o.ref->kind != CharacterKind::Shape) {  // morph shapes at their ratio, texts
+      const Box box = boxOf(*g);
+      const QRectF r = t.mapRect(box.rect).adjusted(-box.pxMargin, -box.pxMargin, box.pxMargin, box.pxMargin);
+      if (!r.intersects(deviceClip)) return;
     }
+    p.setTransform(t);
+    drawShape(p, *g, cx);
   }
 
   void drawComposited(QPainter& p, const DisplayObject& o, const QTransform& t, const ColorTransform& cx, int nesting,
@@ -975,6 +1075,7 @@ void Player::advance() {
   if (!d->movie) return;
   d->resetBudget();
   d->tick(d->root, 0);
+  d->runDeferred();
   d->trackChanges();
 }
 
@@ -992,6 +1093,7 @@ void Player::seek(int frame) {
     if (d->hasActions && !d->root.playing && !d->moving(d->root)) break;
     d->resetBudget();
     d->tick(d->root, 0);
+    d->runDeferred();
   }
   d->collect(d->drawn);
 }

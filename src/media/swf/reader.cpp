@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "reader_actions.h"
@@ -209,7 +210,7 @@ class Parser : public ParseContext {
       if (flags & 0x04) c.matrix = readMatrix(r);
       if (flags & 0x08) c.cxform = readCxform(r, true);
       if (flags & 0x10) c.ratio = r.u16();
-      if (flags & 0x20) r.skipString();  // instance name
+      if (flags & 0x20) c.name = r.string();
       if (flags & 0x40) c.clipDepth = r.u16();
       if (flags2 & 0x01) {
         c.filters.emplace();
@@ -272,8 +273,22 @@ class Parser : public ParseContext {
           break;
         case 4:    // gradient glow
         case 7: {  // gradient bevel
+          f.kind = id == 4 ? FilterKind::GradientGlow : FilterKind::GradientBevel;
           const int colors = r.u8();
-          r.skip(static_cast<size_t>(colors) * 5 + 19);
+          f.stops.resize(static_cast<size_t>(colors));
+          for (GradientStop& g : f.stops) g.color = readColor(r, true);
+          for (GradientStop& g : f.stops) g.ratio = r.u8();
+          f.blurX = fixed();
+          f.blurY = fixed();
+          f.angle = fixed();
+          f.distance = fixed();
+          f.strength = fixed8();
+          f.inner = r.ub(1);
+          f.knockout = r.ub(1);
+          r.ub(1);  // composite source
+          f.onTop = r.ub(1);
+          f.passes = static_cast<int>(r.ub(4));
+          if (!f.stops.empty()) out.push_back(std::move(f));
           break;
         }
         case 5: {  // convolution
@@ -282,7 +297,14 @@ class Parser : public ParseContext {
           break;
         }
         case 6:  // colour matrix
-          r.skip(80);
+          f.kind = FilterKind::ColorMatrix;
+          f.matrix.resize(20);
+          for (float& v : f.matrix) {
+            const uint32_t bits = r.u32();
+            std::memcpy(&v, &bits, sizeof v);
+            if (!std::isfinite(v)) v = 0;
+          }
+          out.push_back(std::move(f));
           break;
         default:
           return fail("unknown filter");

@@ -1,5 +1,8 @@
 // Frame actions out of action bytes (DoAction, button actions): the player runs stop,
-// play, next and previous frame and the gotos; every other action is stepped over.
+// play, next and previous frame and the gotos, also as the method calls a Flash compiler
+// makes of them (this.stop(), _root.gotoAndPlay(5), _parent.play()), on the timeline they
+// name. A small evaluator follows pushed values, variables, registers and branches whose
+// conditions it can know; every other action is stepped over.
 #pragma once
 
 #include <cstddef>
