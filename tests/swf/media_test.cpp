@@ -416,6 +416,15 @@ TEST(SwfMorph, RatioChangesAcrossFrames) {
                                      showFrame() + tag(26, modify.bytes()) + showFrame(),
                                  1000, 1000, 12 << 8, 2);
   expectPixels(draw(bytes, 50, 50, 0), {{5, 5, kRed}, {30, 30, kWhite}});
+  // Only the morph's bounds at the old and the new ratio count as changed.
+  swf::Player player(swf::parseMovie(bytes));
+  const QRectF target(0, 0, 50, 50);
+  player.takeChanged(target);
+  player.advance();
+  const QRegion changed = player.takeChanged(target);
+  for (QPoint in : {QPoint(5, 5), QPoint(30, 30)}) EXPECT_TRUE(changed.contains(in)) << in.x() << "," << in.y();
+  for (QPoint out : {QPoint(45, 45), QPoint(5, 35), QPoint(35, 5)})
+    EXPECT_FALSE(changed.contains(out)) << out.x() << "," << out.y();
   expectPixels(draw(bytes, 50, 50, 1), {{5, 5, kWhite}, {30, 30, kBlue}});
 }
 
@@ -672,4 +681,61 @@ TEST(SwfReader, FirstBackgroundColourCounts) {
   swf::Movie m;
   ASSERT_TRUE(swf::readMovie(movie(background(1, 2, 3) + showFrame() + background(4, 5, 6) + showFrame()), m));
   EXPECT_EQ(m.background, (swf::Rgba{1, 2, 3, 255}));
+}
+
+TEST(SwfText, StaticTextInADeviceFontDrawsInTheSystemFont) {
+  if (!QGuiApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "swf_tests";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+  }
+  // DefineFont with one glyph without outline, "H" by DefineFontInfo: Flash draws it in the system's sans-serif.
+  // Twice, 20 px high, black, from x = 5 px on the baseline at y = 25 px of a 40 x 40 px movie.
+  const QByteArray font = tag(10, Bits().u16(3).u16(2).u8(0).u8(0).bytes());
+  const QByteArray info = tag(13, Bits().u16(3).u8(5).raw("_sans").u8(0).u8('H').bytes());
+  const QByteArray text = defineText(1, 4, 3, 100, 500, 400, 300, qRgb(0, 0, 0));
+  const QImage img =
+      draw(movie(background(255, 255, 255) + font + info + text + place(1, 4) + showFrame(), 800, 800), 40, 40);
+  int dark = 0, darkOutside = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) {
+      const bool inText = x >= 4 && x < 36 && y >= 8 && y <= 26;
+      if (qGray(img.pixel(x, y)) < 128) ++(inText ? dark : darkOutside);
+    }
+  EXPECT_GE(dark, 20) << "two H's of 20 px";
+  EXPECT_EQ(darkOutside, 0);
+}
+
+TEST(SwfText, AnHtmlFieldTakesItsAlignmentColourAndSizeFromItsTags) {
+  if (!QGuiApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "swf_tests";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+  }
+  // A 60 x 30 px field in a device font, black and left-aligned in its record, 12 px by default; its HTML asks for
+  // red, right-aligned, 20 px.
+  const char* html = "<p align=\"right\"><font face=\"Arial\" size=\"20\" color=\"#FF0000\">Hi</font></p>";
+  Bits t;
+  t.u16(6).rect(20, 0, 1200, 0, 600);
+  t.u8(0x80 | 0x04).u8(0x20 | 0x02);
+  t.rgba(0, 0, 0, 255);
+  t.u8(0).u16(0).u16(0).u16(0).u16(0);
+  t.raw(QByteArray("v", 2)).raw(QByteArray(html, qsizetype(strlen(html) + 1)));
+  const QImage img =
+      draw(movie(background(255, 255, 255) + tag(37, t.bytes()) + place(1, 6) + showFrame(), 1200, 600), 60, 30);
+  int left = 0, right = 0, top = 30, bottom = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 60; ++x) {
+      const QRgb c = img.pixel(x, y);
+      if (qRed(c) > 150 && qGreen(c) < 100) {
+        ++(x < 30 ? left : right);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  EXPECT_GT(right, 10) << "red text on the right";
+  EXPECT_EQ(left, 0);
+  EXPECT_GE(bottom - top, 11) << "taller than the 12 px the field gives";
 }

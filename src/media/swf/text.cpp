@@ -179,9 +179,13 @@ class EmbeddedFace : public Face {
 class DeviceFace : public Face {
  public:
   DeviceFace(const Font* font, double height) : scale_(height / kEm) {
+    // Flash's three generic device fonts by their kind; any other by its name, as the system
+    // finds it or its nearest match.
     QString family = QStringLiteral("sans-serif");
     if (font && font->name == "_serif") family = QStringLiteral("serif");
     if (font && font->name == "_typewriter") family = QStringLiteral("monospace");
+    if (font && !font->name.empty() && font->name[0] != '_' && font->name.size() < 256)
+      family = QString::fromUtf8(font->name.data(), static_cast<qsizetype>(font->name.size()));
     font_ = QFont(family);
     font_.setPixelSize(kEm);
     if (font) {
@@ -194,9 +198,13 @@ class DeviceFace : public Face {
   }
   double advance(char32_t c) const override { return metrics_->horizontalAdvance(QString::fromUcs4(&c, 1)) * scale_; }
   void draw(char32_t c, double x, double baseline, OutlineBuilder& out, uint16_t fill) const override {
+    drawAt(c, QTransform::fromTranslate(x, baseline), out, fill);
+  }
+  // One character with its origin mapped by `m`.
+  void drawAt(char32_t c, const QTransform& m, OutlineBuilder& out, uint16_t fill) const {
     QPainterPath path;
     path.addText(0, 0, font_, QString::fromUcs4(&c, 1));
-    out.addPath(path, QTransform(scale_, 0, 0, scale_, x, baseline), fill);
+    out.addPath(path, QTransform(scale_, 0, 0, scale_, 0, 0) * m, fill);
   }
 
  private:
@@ -229,6 +237,35 @@ QString plainFromHtml(QString html) {
   return html;
 }
 
+// The look an HTML field's text asks for, as Flash authoring writes it: the first
+// paragraph's alignment and the first font's colour and size (in pixels) apply to the
+// whole field, which is drawn in one style.
+void applyHtmlStyle(const QString& fullHtml, EditText& text) {
+  const QString html = fullHtml.left(4096);  // the first tags are near the start
+  static const QRegularExpression align(QStringLiteral("<p[^>]*\\salign\\s*=\\s*[\"']?(\\w+)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression color(QStringLiteral("<font[^>]*\\scolor\\s*=\\s*[\"']?#([0-9a-f]{6})"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression size(QStringLiteral("<font[^>]*\\ssize\\s*=\\s*[\"']?(\\d{1,3})[\"'\\s>]"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  if (const auto m = align.match(html); m.hasMatch()) {
+    const QString a = m.captured(1).toLower();
+    if (a == u"left") text.align = TextAlign::Left;
+    if (a == u"right") text.align = TextAlign::Right;
+    if (a == u"center") text.align = TextAlign::Center;
+    if (a == u"justify") text.align = TextAlign::Justify;
+  }
+  if (const auto m = color.match(html); m.hasMatch()) {
+    const uint32_t rgb = m.captured(1).toUInt(nullptr, 16);
+    text.color = {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb),
+                  text.color.a};
+  }
+  if (const auto m = size.match(html); m.hasMatch()) {
+    const int px = m.captured(1).toInt();
+    if (px > 0 && px <= 500) text.height = static_cast<uint16_t>(px * 20);
+  }
+}
+
 }  // namespace
 
 Shape textShape(const Text& text, const Movie& movie) {
@@ -239,22 +276,33 @@ Shape textShape(const Text& text, const Movie& movie) {
     if (!font) continue;
     const uint16_t fill = out.fillFor(run.color);
     const double scale = run.height / font->emSize;
+    // A font without outlines is a device font: its characters are drawn in the system's.
+    std::unique_ptr<DeviceFace> device;
     // Positions are in the text's own space, the way Flash-authored files use them.
     double x = run.x;
     for (const TextGlyph& g : run.glyphs) {
-      if (g.index < font->glyphs.size())
+      if (g.index < font->glyphs.size() && !font->glyphs[g.index].empty()) {
         out.addGlyph(font->glyphs[g.index], QTransform(scale, 0, 0, scale, x, run.y) * textMatrix, fill);
+      } else if (g.index < font->codes.size() && font->codes[g.index] > U' ' &&
+                 qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        if (!device) device = std::make_unique<DeviceFace>(font, run.height);
+        device->drawAt(font->codes[g.index], QTransform::fromTranslate(x, run.y) * textMatrix, out, fill);
+      }
       x += g.advance;
     }
   }
   return out.take();
 }
 
-Shape editTextShape(const EditText& text, const Movie& movie) {
-  OutlineBuilder out(text.id, 3);
-  if (text.border) out.addBox(text.bounds, {255, 255, 255, 255}, {0, 0, 0, 255});
-  QString s = decodeText(text.text, movie.version);
-  if (text.html) s = plainFromHtml(s);
+Shape editTextShape(const EditText& field, const Movie& movie) {
+  OutlineBuilder out(field.id, 3);
+  if (field.border) out.addBox(field.bounds, {255, 255, 255, 255}, {0, 0, 0, 255});
+  QString s = decodeText(field.text, movie.version);
+  EditText text = field;
+  if (text.html) {
+    applyHtmlStyle(s, text);
+    s = plainFromHtml(s);
+  }
   s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   s.replace(u'\r', u'\n');
   if (s.size() > kMaxEditChars) s.truncate(kMaxEditChars);
