@@ -20,7 +20,7 @@ run_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev python3 python3-yaswfp
-  clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick
+  clang libclang-rt-14-dev clang-format clang-tidy xvfb xauth xdotool x11-utils imagemagick
   dpkg-dev lintian desktop-file-utils appstream
 )
 
@@ -41,11 +41,15 @@ fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELO_WERROR=ON
+start=$SECONDS
 cmake --build build -j"$jobs"
+echo "build: $((SECONDS - start)) s"
 
 if [ "$mode" = run ]; then
   exec build/tarvelo
 fi
 
 export QT_QPA_PLATFORM=offscreen
+start=$SECONDS
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
+echo "tests: $((SECONDS - start)) s"

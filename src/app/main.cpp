@@ -15,10 +15,10 @@
 #include "ui/fonts.h"
 
 namespace {
-int finish(int code, const QString& out, const QString& err) {
-  std::fputs(out.toLocal8Bit().constData(), stdout);
-  std::fputs(err.toLocal8Bit().constData(), stderr);
-  return code;
+int finish(const app::EarlyExit& exit) {
+  std::fputs(exit.out.toLocal8Bit().constData(), stdout);
+  std::fputs(exit.err.toLocal8Bit().constData(), stderr);
+  return exit.code;
 }
 }  // namespace
 
@@ -27,14 +27,13 @@ int main(int argc, char** argv) {
   QStringList early;
   for (int i = 0; i < argc; ++i) early << QString::fromLocal8Bit(argv[i]);
   app::Options options;
-  QString out, err;
   if (early.contains(QStringLiteral("-h")) || early.contains(QStringLiteral("--help")))
-    if (auto code = app::readOptions(early, options, out, err)) return finish(*code, out, err);
+    if (auto exit = app::readOptions(early, options)) return finish(*exit);
 
   media::preferGStreamerBackend();
   QApplication app(argc, argv);
   // The arguments left once Qt has taken its own (-platform, -display, ...).
-  if (auto code = app::readOptions(app.arguments(), options, out, err)) return finish(*code, out, err);
+  if (auto exit = app::readOptions(app.arguments(), options)) return finish(*exit);
   app.setApplicationName(QStringLiteral("Tarvelo"));
   app.setQuitOnLastWindowClosed(false);  // the program ends when its last screen is unloaded
   app::installTerminationHandling(app);  // SIGTERM, SIGINT: close the boxes, leave the event loop with 0

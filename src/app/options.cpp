@@ -16,7 +16,7 @@ const char kHelp[] =
 
 }  // namespace
 
-std::optional<int> readOptions(const QStringList& arguments, Options& options, QString& out, QString& err) {
+std::optional<EarlyExit> readOptions(const QStringList& arguments, Options& options) {
   QCommandLineParser parser;
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   const QCommandLineOption fullScreen(QStringLiteral("fullscreen"));
@@ -24,10 +24,7 @@ std::optional<int> readOptions(const QStringList& arguments, Options& options, Q
   parser.addOption(fullScreen);
   parser.addOption(help);
   const bool parsed = parser.parse(arguments);
-  if (parser.isSet(help)) {
-    out = QString::fromUtf8(kHelp);
-    return 0;
-  }
+  if (parser.isSet(help)) return EarlyExit{.code = 0, .out = QString::fromUtf8(kHelp)};
   QString wrong;
   if (!parser.unknownOptionNames().isEmpty()) {
     const QString name = parser.unknownOptionNames().first();
@@ -37,10 +34,8 @@ std::optional<int> readOptions(const QStringList& arguments, Options& options, Q
   } else if (!parser.positionalArguments().isEmpty()) {
     wrong = QStringLiteral("beklenmeyen argüman: %1").arg(parser.positionalArguments().first());
   }
-  if (!wrong.isEmpty()) {
-    err = QStringLiteral("tarvelo: %1\nSeçenekler için: tarvelo --help\n").arg(wrong);
-    return 2;
-  }
+  if (!wrong.isEmpty())
+    return EarlyExit{.code = 2, .err = QStringLiteral("tarvelo: %1\nSeçenekler için: tarvelo --help\n").arg(wrong)};
   options.fullScreen = parser.isSet(fullScreen);
   return std::nullopt;
 }

@@ -11,9 +11,14 @@ struct Options {
   bool fullScreen = false;
 };
 
-// Reads the program's arguments (the program's name first). When the program should end at once (help asked for,
-// a wrong argument) the text to print goes to `out` or `err` and the exit code is returned: 0 after help, 2 after
-// a wrong argument.
-std::optional<int> readOptions(const QStringList& arguments, Options& options, QString& out, QString& err);
+// The program ends at once: with what to print on standard output and standard error, and its exit code.
+struct EarlyExit {
+  int code = 0;
+  QString out{}, err{};
+};
+
+// Reads the program's arguments (the program's name first). When the program should end at once, returns how:
+// help asked for prints the help and exits with 0, a wrong argument prints what is wrong and exits with 2.
+std::optional<EarlyExit> readOptions(const QStringList& arguments, Options& options);
 
 }  // namespace app

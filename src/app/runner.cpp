@@ -173,7 +173,9 @@ Runner::~Runner() = default;
 
 void Runner::atNextInput(std::function<void()> action) { dialogs_->atInput = std::move(action); }
 
-int Runner::run(std::istream& in, std::ostream& out, std::ostream& err) {
+int Runner::run(std::istream& in, Streams streams) {
+  std::ostream& out = streams.out;
+  std::ostream& err = streams.err;
   std::string raw;
   try {
     while (std::getline(in, raw)) {
@@ -242,8 +244,8 @@ struct Runner::Line {
   }
   // One event of the program on the control named after the command.
   void controlEvent(void (ui::Screen::*raise)(ui::Control&)) const {
-    auto [s, c] = control();
-    program().event([&] { (s.*raise)(c); });
+    const auto target = control();
+    program().event([&] { (target.first.*raise)(target.second); });
   }
   // One event of the program on the pointer at a point of the 640 x 480 picture, as the window reports it:
   // SCREEN X Y.
@@ -344,7 +346,7 @@ const QHash<QString, Runner::Command>& Runner::commands() {
       {"keypress",
        {[](const Line& l, std::ostream&) { l.keyEvent([](ui::Screen& s, int16_t code) { s.KeyPress(code); }); }}},
       {"answer", {[](const Line& l, std::ostream&) {
-         const int at = l.text.indexOf(QStringLiteral("answer"));
+         const qsizetype at = l.text.indexOf(QStringLiteral("answer"));
          const QString text = l.text.size() > at + 6 ? l.text.mid(at + 7) : QString();
          l.runner.dialogs_->answers.push_back(text);
        }}},

@@ -25,9 +25,14 @@ class Runner {
                   std::optional<std::chrono::milliseconds> scoreLockWait = {});
   ~Runner();
 
+  // Where a run writes: `out` gets what the script asks to see (dumps), `err` why a run stopped early.
+  struct Streams {
+    std::ostream& out;
+    std::ostream& err;
+  };
   // Runs a whole script. Returns the exit code: 0 at the end of the script, 2 for a faulty script, 3 for an input
-  // box with no queued answer, 4 for a run-time error of the program. Messages go to `err`.
-  int run(std::istream& in, std::ostream& out, std::ostream& err);
+  // box with no queued answer, 4 for a run-time error of the program.
+  int run(std::istream& in, Streams streams);
   // One command line; throws Stop to end the run.
   void execute(const QString& line, std::ostream& out);
   QByteArray dump();

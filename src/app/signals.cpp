@@ -97,6 +97,4 @@ void installTerminationHandling(QApplication& app) {
   ::sigaction(SIGINT, &sa, nullptr);
 }
 
-bool terminationRequested() { return terminating; }
-
 }  // namespace app

@@ -19,7 +19,4 @@ namespace app {
 // Call once, after the application object exists and before its exec().
 void installTerminationHandling(QApplication& app);
 
-// True once a terminating signal has been received.
-bool terminationRequested();
-
 }  // namespace app

@@ -22,5 +22,5 @@ int main(int argc, char** argv) {
   ui::installFonts();
   app::Runner runner(folder);
   std::ios::sync_with_stdio(false);
-  return runner.run(std::cin, std::cout, std::cerr);
+  return runner.run(std::cin, {.out = std::cout, .err = std::cerr});
 }

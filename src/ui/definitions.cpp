@@ -16,9 +16,13 @@ ControlDef timer(QString name, int interval) {
   return {.kind = Kind::Timer, .name = std::move(name), .visible = false, .interval = interval, .enabled = true};
 }
 
-ControlDef imageList(QString name, const QString& look) {
+// The menu's two sets of button pictures: as the buttons stand, and lit under the pointer.
+enum class ButtonLook { Normal, Isaret };
+
+ControlDef imageList(QString name, ButtonLook look) {
   ControlDef d{.kind = Kind::ImageList, .name = std::move(name), .visible = false};
-  for (int i = 1; i <= 6; ++i) d.listPictures.push_back(QStringLiteral("menu/button%1%2").arg(i).arg(look));
+  const QString suffix = look == ButtonLook::Isaret ? QStringLiteral("_isaret") : QString();
+  for (int i = 1; i <= 6; ++i) d.listPictures.push_back(QStringLiteral("menu/button%1%2").arg(i).arg(suffix));
   return d;
 }
 
@@ -109,8 +113,8 @@ ScreenDef game() {
 
 ScreenDef menu() {
   ScreenDef s{"frmMain", "Tarvelo - Ana Ekran", "menu/board", false, {}};
-  s.controls.push_back(imageList("imlIsaret", "_isaret"));
-  s.controls.push_back(imageList("imlNormal", ""));
+  s.controls.push_back(imageList("imlIsaret", ButtonLook::Isaret));
+  s.controls.push_back(imageList("imlNormal", ButtonLook::Normal));
   const int tops[] = {0, 1845, 2565, 3285, 4005, 4725, 5520};
   for (int i : {6, 5, 1, 4, 3, 2}) {
     s.controls.push_back({.kind = Kind::Image,

@@ -10,8 +10,8 @@
 namespace ui {
 namespace {
 
-// Handles grow by four, like the bitmap handles of the platform the game was first written for; any distinct
-// 32-bit values would do.
+// Handles are distinct 32-bit values above a low range that no picture gets, so that 0 stays "no picture". They grow
+// by four from 0x1000 because the scenario dumps show them: another sequence would change every dump.
 uint32_t nextHandle() {
   static uint32_t next = 0x1000;
   next += 4;

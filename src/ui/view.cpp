@@ -412,7 +412,7 @@ void ScreenView::paintControl(QPainter& p, const Control& c, const QRect& r, con
       onPicture();
       p.setFont(labelFont(c.definition().font, c.definition().fontPoints));
       p.setPen(kButtonText);
-      const int flags = Qt::AlignLeft | Qt::AlignTop | (c.definition().autoSize ? 0 : Qt::TextWordWrap);
+      const int flags = int(Qt::AlignLeft | Qt::AlignTop) | (c.definition().autoSize ? 0 : int(Qt::TextWordWrap));
       p.drawText(c.definition().autoSize ? QRect(r.topLeft(), QSize(10000, r.height())) : r, flags, label.Caption());
       break;
     }
@@ -726,7 +726,8 @@ void ScreenView::keyPressEvent(QKeyEvent* e) {
 }
 
 void ScreenView::keyReleaseEvent(QKeyEvent* e) {
-  // A held key repeats its key-down alone, as on the platform the game was made for.
+  // A held key repeats its key-down alone: the game shows the child walking from a key-down to the key-up, so a
+  // release repeated with each key-down would flash the standing child between every two steps.
   if (!screen_ || !screen_->definition().keyPreview || e->isAutoRepeat()) return QWidget::keyReleaseEvent(e);
   Screen* s = screen_;
   const int16_t code = int16_t(keyCodeOf(e->key()));
@@ -783,6 +784,8 @@ void placeAboveFront(QDialog& box) {
 }
 }  // namespace
 
+// The order of title and text is the Dialogs interface's, which every box of the program and of the tests keeps.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
 void WidgetDialogs::message(const QString& title, const QString& text) {
   QString shown = text;
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace('\r', '\n');
@@ -792,6 +795,7 @@ void WidgetDialogs::message(const QString& title, const QString& text) {
   box.exec();
 }
 
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): as message()
 std::optional<QString> WidgetDialogs::input(const QString& title, const QString& prompt) {
   QInputDialog box;
   box.setWindowModality(Qt::ApplicationModal);

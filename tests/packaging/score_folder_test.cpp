@@ -172,7 +172,7 @@ TEST(InstalledGame, ReadOnlyInstallSavesTheScoreInTheUserFolder) {
     app::Runner runner(folder, scores);
     std::istringstream script(kOneCatchThenEnd);
     std::ostringstream out, err;
-    const int code = runner.run(script, out, err);
+    const int code = runner.run(script, {.out = out, .err = err});
     if (code != 0) {
       fprintf(stderr, "runner: %d %s\n", code, err.str().c_str());
       return 20 + code;

@@ -26,8 +26,6 @@
 #include "ui/fonts.h"
 #include "ui/view.h"
 
-namespace {}  // namespace
-
 int main(int argc, char** argv) {
   bool menuOnly = false, refill = true, fullScreen = false;
   int seconds = 0, highest = 20;

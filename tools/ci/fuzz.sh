@@ -14,8 +14,9 @@ jobs=${JOBS:-2}
 
 # Warnings stop the normal build (tools/setup.sh); here they are only reported: GCC and clang warn falsely
 # (maybe-uninitialized) once the sanitizers change what gets inlined.
+# Line tables only, as in the sanitizer build: enough for the file and line of every frame of a report.
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTARVELO_FUZZ=ON -DTARVELO_TESTS=ON -DTARVELO_BENCH=OFF -DTARVELO_WERROR=OFF
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" -DTARVELO_FUZZ=ON -DTARVELO_TESTS=ON -DTARVELO_BENCH=OFF -DTARVELO_WERROR=OFF
 cmake --build "$build" -j"$jobs" --target swf_fuzz_reader fuzz_score_file
 
 artifacts=$build/fuzz-artifacts

@@ -46,7 +46,7 @@ bool copySegments(const uint8_t* p, size_t n, QByteArray& out, bool& scanned) {
       scanned = true;
       return true;
     }
-    out.append(reinterpret_cast<const char*>(p + i), static_cast<qsizetype>(2 + len));
+    out.append(reinterpret_cast<const char*>(p + i), static_cast<qsizetype>(len) + 2);
     i += 2 + len;
   }
   return i == n;
@@ -80,7 +80,7 @@ QImage decodeJpeg(const Bitmap& b, const std::vector<uint8_t>& tables, const Rea
   if (image.isNull() || b.alpha.empty() || format[0] != 'j') return image;
   const size_t w = static_cast<size_t>(image.width()), h = static_cast<size_t>(image.height());
   QByteArray alpha;
-  if (!detail::inflateZlib(b.alpha.data(), b.alpha.size(), w * h, alpha)) return image;
+  if (!detail::inflateZlib(b.alpha, w * h, alpha)) return image;
   // The alpha plane applies to colours stored unmultiplied; pixels it does not cover stay opaque.
   image = image.convertToFormat(QImage::Format_ARGB32);
   const auto* a = reinterpret_cast<const uint8_t*>(alpha.constData());
@@ -104,7 +104,7 @@ QImage decodeLossless(const Bitmap& b, const ReaderLimits& limits) {
   size_t table = 0, stride = 0;
   switch (b.losslessFormat) {
     case 3:
-      table = b.colorTableSize * (alpha ? 4u : 3u);
+      table = size_t{b.colorTableSize} * (alpha ? 4u : 3u);
       stride = (w + 3) & ~size_t(3);
       break;
     case 4:
@@ -118,8 +118,7 @@ QImage decodeLossless(const Bitmap& b, const ReaderLimits& limits) {
   }
   const size_t need = table + stride * h;
   QByteArray raw;
-  if (!detail::inflateZlib(b.data.data(), b.data.size(), need, raw) || static_cast<size_t>(raw.size()) < need)
-    return {};
+  if (!detail::inflateZlib(b.data, need, raw) || static_cast<size_t>(raw.size()) < need) return {};
   const auto* d = reinterpret_cast<const uint8_t*>(raw.constData());
   QImage image(static_cast<int>(w), static_cast<int>(h), QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return {};

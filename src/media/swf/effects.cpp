@@ -48,15 +48,23 @@ std::vector<float> alphaPlane(const QImage& img) {
   std::vector<float> a(static_cast<size_t>(img.width()) * img.height());
   for (int y = 0; y < img.height(); ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-    for (int x = 0; x < img.width(); ++x) a[static_cast<size_t>(y) * img.width() + x] = qAlpha(line[x]) / 255.0f;
+    for (int x = 0; x < img.width(); ++x)
+      a[static_cast<size_t>(y) * img.width() + x] = static_cast<float>(qAlpha(line[x])) / 255.0f;
   }
   return a;
 }
 
-// Running-sum box blur of a float plane along one axis.
-void blurPlane(std::vector<float>& plane, int w, int h, int rx, int ry, int passes) {
+// A box blur: its radius along each axis (a box of 2r + 1 pixels) and how many times it runs.
+struct Blur {
+  int radiusX = 0, radiusY = 0;
+  int passes = 1;
+};
+
+// Running-sum box blur of a float plane of `size` pixels, one axis after the other.
+void blurPlane(std::vector<float>& plane, QSize size, Blur blur) {
+  const int w = size.width(), h = size.height(), rx = blur.radiusX, ry = blur.radiusY;
   std::vector<float> line;
-  for (int pass = 0; pass < passes; ++pass) {
+  for (int pass = 0; pass < blur.passes; ++pass) {
     if (rx > 0) {
       line.resize(w);
       for (int y = 0; y < h; ++y) {
@@ -215,7 +223,7 @@ void shadowLike(QImage& layer, const Filter& f, double scale) {
   if (f.inner)
     for (float& v : plane) v = 1 - v;
   const int passes = std::clamp(f.passes, 1, 3);
-  blurPlane(plane, w, h, radius(f.blurX, scale), radius(f.blurY, scale), passes);
+  blurPlane(plane, {w, h}, {radius(f.blurX, scale), radius(f.blurY, scale), passes});
   const double distance = f.kind == FilterKind::Glow ? 0 : f.distance * scale;
   const int dx = static_cast<int>(std::lround(std::cos(f.angle) * distance));
   const int dy = static_cast<int>(std::lround(std::sin(f.angle) * distance));
@@ -239,7 +247,7 @@ void bevel(QImage& layer, const Filter& f, double scale) {
   const int w = layer.width(), h = layer.height();
   const std::vector<float> original = alphaPlane(layer);
   std::vector<float> plane = original;
-  blurPlane(plane, w, h, radius(f.blurX, scale), radius(f.blurY, scale), std::clamp(f.passes, 1, 3));
+  blurPlane(plane, {w, h}, {radius(f.blurX, scale), radius(f.blurY, scale), std::clamp(f.passes, 1, 3)});
   const double distance = f.distance * scale;
   const int dx = static_cast<int>(std::lround(std::cos(f.angle) * distance));
   const int dy = static_cast<int>(std::lround(std::sin(f.angle) * distance));
@@ -302,13 +310,13 @@ void boxBlur(QImage& image, int radiusX, int radiusY, int passes) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     for (int x = 0; x < w; ++x) {
       const size_t i = static_cast<size_t>(y) * w + x;
-      planes[0][i] = qRed(line[x]);
-      planes[1][i] = qGreen(line[x]);
-      planes[2][i] = qBlue(line[x]);
-      planes[3][i] = qAlpha(line[x]);
+      planes[0][i] = static_cast<float>(qRed(line[x]));
+      planes[1][i] = static_cast<float>(qGreen(line[x]));
+      planes[2][i] = static_cast<float>(qBlue(line[x]));
+      planes[3][i] = static_cast<float>(qAlpha(line[x]));
     }
   }
-  for (auto& p : planes) blurPlane(p, w, h, radiusX, radiusY, passes);
+  for (auto& p : planes) blurPlane(p, {w, h}, {radiusX, radiusY, passes});
   for (int y = 0; y < h; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < w; ++x) {

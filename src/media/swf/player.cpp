@@ -361,6 +361,9 @@ struct Player::Impl {
   // Jumps to `target`. Forwards, the frames in between are applied in turn; backwards,
   // the display list becomes what frames 0..target build, but an object still at its
   // depth with the same character keeps its state (a sprite keeps its playhead).
+  // `nesting` is the depth of sprites that every step of the player hands on unchanged; a type of its own would
+  // reach into every one of them for this one pair.
+  // NOLINTNEXTLINE(bugprone-easily-swappable-parameters)
   void gotoFrame(TimelineState& s, int target, int nesting) {
     const int count = static_cast<int>(s.timeline->frames.size());
     target = std::clamp(target, 0, count - 1);

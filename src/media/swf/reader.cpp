@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "reader_actions.h"
 #include "reader_common.h"
@@ -517,9 +518,11 @@ class Parser : public ParseContext {
   }
 };
 
-// The body of a "ZWS" file: raw LZMA data after its 5 property bytes, decoded into at
+// The body of a "ZWS" file: 5 LZMA property bytes, then the raw LZMA data, decoded into at
 // most `expected` bytes.
-bool lzmaBody(const uint8_t* props, const uint8_t* src, size_t srcLen, size_t expected, QByteArray& out) {
+bool lzmaBody(std::span<const uint8_t> stream, size_t expected, QByteArray& out) {
+  const uint8_t* props = stream.data();
+  const std::span<const uint8_t> src = stream.subspan(5);
   lzma_filter filters[2];
   filters[0].id = LZMA_FILTER_LZMA1;
   filters[0].options = nullptr;
@@ -536,8 +539,8 @@ bool lzmaBody(const uint8_t* props, const uint8_t* src, size_t srcLen, size_t ex
   free(filters[0].options);
   if (init != LZMA_OK) return false;
   out.resize(static_cast<qsizetype>(expected));
-  zs.next_in = src;
-  zs.avail_in = srcLen;
+  zs.next_in = src.data();
+  zs.avail_in = src.size();
   zs.next_out = reinterpret_cast<uint8_t*>(out.data());
   zs.avail_out = expected;
   lzma_ret rc = LZMA_OK;
@@ -573,9 +576,9 @@ bool readMovie(QByteArrayView bytes, Movie& out, QString* error, const ReaderLim
   if (compressed) {
     if (declared < 8 || declared - 8 > static_cast<uint32_t>(limits.maxInflatedBytes))
       return fail("declared length out of range");
-    if (zlib && !inflateZlib(body, bodyLen, declared - 8, inflated)) return fail("corrupt compressed data");
+    if (zlib && !inflateZlib({body, bodyLen}, declared - 8, inflated)) return fail("corrupt compressed data");
     // LZMA: UI32 compressed length, 5 property bytes, then the raw stream.
-    if (lzma && (bodyLen < 9 || !lzmaBody(body + 4, body + 9, bodyLen - 9, declared - 8, inflated)))
+    if (lzma && (bodyLen < 9 || !lzmaBody({body + 4, bodyLen - 4}, declared - 8, inflated)))
       return fail("corrupt compressed data");
     body = reinterpret_cast<const uint8_t*>(inflated.constData());
     bodyLen = static_cast<size_t>(inflated.size());

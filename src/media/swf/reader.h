@@ -10,13 +10,13 @@ namespace swf {
 
 // Bounds that keep hostile or broken files from costing unbounded time or memory.
 struct ReaderLimits {
-  qsizetype maxFileBytes = 16 * 1024 * 1024;
-  qsizetype maxInflatedBytes = 64 * 1024 * 1024;
+  qsizetype maxFileBytes = qsizetype{16} * 1024 * 1024;
+  qsizetype maxInflatedBytes = qsizetype{64} * 1024 * 1024;
   // Edges, styles, gradient stops, frames and display commands of the whole movie together.
   qsizetype maxItems = 4'000'000;
   // Decoded bitmaps: a side longer than this, or more pixel bytes than this, draws nothing.
   int maxBitmapSide = 8192;
-  qsizetype maxBitmapBytes = 64 * 1024 * 1024;
+  qsizetype maxBitmapBytes = qsizetype{64} * 1024 * 1024;
   // All encoded bitmap data of a movie together is bounded by the file (or inflated) size.
 };
 

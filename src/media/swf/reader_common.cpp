@@ -47,13 +47,13 @@ Rgba readColor(BitReader& r, bool alpha) {
 
 Spread spreadFrom(uint32_t bits) { return bits == 1 ? Spread::Reflect : bits == 2 ? Spread::Repeat : Spread::Pad; }
 
-bool inflateZlib(const uint8_t* src, size_t srcLen, size_t maxBytes, QByteArray& out) {
+bool inflateZlib(std::span<const uint8_t> src, size_t maxBytes, QByteArray& out) {
   out.resize(static_cast<qsizetype>(maxBytes));
   z_stream zs;
   std::memset(&zs, 0, sizeof zs);
   if (inflateInit(&zs) != Z_OK) return false;
-  zs.next_in = const_cast<Bytef*>(src);
-  zs.avail_in = static_cast<uInt>(srcLen);
+  zs.next_in = const_cast<Bytef*>(src.data());
+  zs.avail_in = static_cast<uInt>(src.size());
   zs.next_out = reinterpret_cast<Bytef*>(out.data());
   zs.avail_out = static_cast<uInt>(maxBytes);
   const int rc = inflate(&zs, Z_FINISH);

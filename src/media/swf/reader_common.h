@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "model.h"
@@ -150,7 +151,7 @@ Rgba readColor(BitReader& r, bool alpha);
 // SpreadMode field; the reserved value 3 pads.
 Spread spreadFrom(uint32_t bits);
 // Inflates zlib data into at most `maxBytes`; false when the stream is corrupt.
-bool inflateZlib(const uint8_t* src, size_t srcLen, size_t maxBytes, QByteArray& out);
+bool inflateZlib(std::span<const uint8_t> src, size_t maxBytes, QByteArray& out);
 
 // Where shape records go. Style indices above the counts are treated as "none".
 struct EdgeSink {

@@ -335,7 +335,7 @@ Shape editTextShape(const EditText& field, const Movie& movie) {
       double w = 0;
       size_t end = i, lastBreak = 0;
       while (end < size_t(chars.size())) {
-        const char32_t c = text.password ? U'*' : chars[end];
+        const char32_t c = text.password ? U'*' : chars[qsizetype(end)];
         const double a = face->advance(c);
         if (text.wordWrap && end > i && w + a > width - indent) break;
         w += a;
@@ -344,12 +344,12 @@ Shape editTextShape(const EditText& field, const Movie& movie) {
       }
       if (end < size_t(chars.size()) && lastBreak > i) end = lastBreak;
       double lineWidth = 0;
-      for (size_t k = i; k < end; ++k) lineWidth += face->advance(text.password ? U'*' : chars[k]);
+      for (size_t k = i; k < end; ++k) lineWidth += face->advance(text.password ? U'*' : chars[qsizetype(k)]);
       double x = left + indent;
       if (text.align == TextAlign::Right) x += width - indent - lineWidth;
       if (text.align == TextAlign::Center) x += (width - indent - lineWidth) / 2;
       for (size_t k = i; k < end; ++k) {
-        const char32_t c = text.password ? U'*' : chars[k];
+        const char32_t c = text.password ? U'*' : chars[qsizetype(k)];
         face->draw(c, x, baseline, out, fill);
         x += face->advance(c);
       }
