@@ -502,14 +502,16 @@ void ScreenView::showMovieChanges(Movie& m) {
   QPainter fp(&m.frame);
   fp.setRenderHint(QPainter::Antialiasing);
   // Each shape that moved is prepared whatever the clip, so one rectangle around the changes costs less than many
-  // small ones; only where the changes lie far apart are they drawn apart.
-  const QRect around = changed.boundingRect();
+  // small ones; only where the changes lie far apart are they drawn apart. What is drawn reaches the frame's left
+  // edge, so that it equals a full drawing to the last bit (gradients); the window still copies only what changed.
+  const QRegion repaint = swf::Player::repaintArea(changed, target);
+  const QRect around = repaint.boundingRect();
   qint64 area = 0;
-  for (const QRect& r : changed) area += qint64(r.width()) * r.height();
+  for (const QRect& r : repaint) area += qint64(r.width()) * r.height();
   if (2 * area >= qint64(around.width()) * around.height())
     fp.setClipRect(around);
   else
-    fp.setClipRegion(changed);
+    fp.setClipRegion(repaint);
   m.player->paint(fp, target);
   fp.end();
   update(changed.translated(w.topLeft()));

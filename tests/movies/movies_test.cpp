@@ -161,7 +161,7 @@ TEST_F(Movies, RepaintingOnlyWhatChangedEqualsAFullRedraw) {
           for (const QRect& r : region) changedArea += r.width() * r.height();
           {
             QPainter p(&kept);
-            p.setClipRegion(region);
+            p.setClipRegion(swf::Player::repaintArea(region, target));
             player.paint(p, target);
           }
           ASSERT_EQ(kept, paint(player, w, h)) << "frame " << f;
@@ -182,7 +182,7 @@ TEST_F(Movies, RepaintingOnlyWhatChangedEqualsAFullRedraw) {
     for (int f = 0; f < n; ++f) {
       {
         QPainter p(&kept);
-        p.setClipRegion(player.takeChanged(target));
+        p.setClipRegion(swf::Player::repaintArea(player.takeChanged(target), target));
         player.paint(p, target);
       }
       ASSERT_EQ(kept, paint(player, c.width, c.height)) << "frame " << f;

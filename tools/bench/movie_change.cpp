@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
   double scale = 1;
   std::printf(
       "| movie | frames | changed area per frame: mean / largest (%%) | frames changing nothing |"
-      " changed area drawn, clipped to the region / each rectangle / the bounding rectangle (ms per frame) |"
+      " changed area drawn, clipped to the region / each rectangle / the bounding rectangle of the exact repaint area"
+      " (ms per frame) |"
       " whole frame drawn (ms per frame) |\n|---|---|---|---|---|---|\n");
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--scale") && i + 1 < argc) {
@@ -77,7 +78,8 @@ int main(int argc, char** argv) {
         player.paint(p, target);
       }
       drawNs += t.nsecsElapsed();
-      // The same area drawn one rectangle at a time, and as its bounding rectangle.
+      // The same area drawn one rectangle at a time, and as the screens draw it: the bounding rectangle of the
+      // area that repaints it exactly.
       t.start();
       for (const QRect& r : changed) {
         QPainter p(&image);
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
       if (!changed.isEmpty()) {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setClipRect(changed.boundingRect());
+        p.setClipRect(swf::Player::repaintArea(changed, target).boundingRect());
         byBounds.paint(p, target);
       }
       boundNs += t.nsecsElapsed();

@@ -1136,6 +1136,13 @@ QRegion Player::takeChanged(const QRectF& target) {
   return region;
 }
 
+QRegion Player::repaintArea(const QRegion& changed, const QRectF& target) {
+  const int left = target.toAlignedRect().left();
+  QRegion area;
+  for (const QRect& r : changed) area += QRect(QPoint(std::min(left, r.left()), r.top()), r.bottomRight());
+  return area;
+}
+
 int Player::currentFrame() const { return d->root.frame; }
 
 bool Player::animates() const { return d->animates; }
@@ -1144,7 +1151,7 @@ void Player::paint(QPainter& p, const QRectF& target) const {
   if (!d->movie || target.isEmpty()) return;
   // A clip of several rectangles is painted one rectangle at a time: through a single
   // rectangle the painter blends edges exactly as without a clip, so a repainted area
-  // matches a full drawing to the last bit.
+  // (see repaintArea) matches a full drawing to the last bit.
   if (p.hasClipping()) {
     const QRegion clip = p.clipRegion();
     if (clip.rectCount() > 1) {

@@ -4,7 +4,7 @@
 //   swf::Player player(movie);
 //   every 1000 / player.frameRate() ms: player.advance();
 //     QRegion dirty = player.takeChanged(rect);   // empty when nothing visible changed
-//     painter.setClipRegion(dirty); player.paint(painter, rect);
+//     painter.setClipRegion(swf::Player::repaintArea(dirty, rect)); player.paint(painter, rect);
 #pragma once
 
 #include <QByteArrayView>
@@ -53,6 +53,12 @@ class Player {
   // every object placed, moved, removed, replaced or re-coloured, inside sprites too. The
   // whole target after construction or seek(); empty when nothing visible changed.
   QRegion takeChanged(const QRectF& target);
+  // The area to paint again so that an image kept from the last frame equals a full drawing
+  // of the new one to the last bit: the changed area with each rectangle stretched to the
+  // target's left edge. Qt's raster engine steps a gradient's colour along each span from
+  // the span's first pixel, so a span cut short by the clip's left edge may come out one
+  // step apart; nothing else about a clip changes what is drawn.
+  static QRegion repaintArea(const QRegion& changed, const QRectF& target);
   bool animates() const;  // false when no frame can ever change and there is no button
   // True when the main timeline has stopped (or has one frame) and nothing inside it still
   // plays by itself: only pointer events can change the picture.
