@@ -26,7 +26,8 @@ Xvfb (installing xvfb and xdotool with apt-get when missing) and measures, each 
                tuxmath the comparison is skipped and the script says so
 
 CPU time is read from /proc (schedstat of every thread, in nanoseconds). The figures go to standard output as a
-Markdown table.
+Markdown table, followed by a second one of the CPU states alone (median, range, ratio to TuxMath's median) in the
+form of the README's Performance section.
 """
 
 import argparse
@@ -421,6 +422,36 @@ def main():
         print(f"| {k} | {summary(v)} |{ratio}")
     for n in notes:
         print(f"- {n}")
+    print()
+    print(readme_table(results, tux_median))
+
+
+# The CPU figures of the README's Performance section: one row per state, in this order.
+README_STATES = [
+    ("story, movie looping", "story, movie looping (% CPU)"),
+    ("story, grandfather talking", "story, grandfather talking (% CPU)"),
+    ("instructions, girl silent", "instructions, girl silent (% CPU)"),
+    ("instructions, girl talking", "instructions, girl talking (% CPU)"),
+    ("game from its start, arrow keys", "real game from its start, 20 s (% CPU)"),
+    ("game, all 21 slots in play", "game with 21 slots in play, 20 s (% CPU)"),
+    ("full screen: story, movie looping", "full screen: story, movie looping (% CPU)"),
+    ("full screen: game, all 21 slots in play", "full screen: game with 21 slots in play, 20 s (% CPU)"),
+    ("idle on the menu", "idle on the menu (% CPU)"),
+    ("TuxMath, arcade game in play", "TuxMath, arcade game in play, 20 s (% CPU)"),
+]
+
+
+def readme_table(results, tux_median):
+    """The states measured, as the README shows them: median CPU % (min to max) and the ratio to TuxMath."""
+    lines = ["| state | CPU (% of one core, median; min–max) | ratio to TuxMath |", "|---|---|---|"]
+    for label, key in README_STATES:
+        if key not in results:
+            continue
+        v = results[key]
+        median = statistics.median(v)
+        ratio = f"{median / tux_median:.2f}" if tux_median else "—"
+        lines.append(f"| {label} | {median:.1f} ({min(v):.1f}–{max(v):.1f}) | {ratio} |")
+    return "\n".join(lines)
 
 
 if __name__ == "__main__":
