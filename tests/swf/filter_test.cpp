@@ -114,30 +114,58 @@ TEST(SwfFilters, GradientGlowAndBevelTakeTheirColoursFromTheGradient) {
   }
 }
 
-TEST(SwfFilters, AConvolutionIsSteppedOverAndTheFiltersAfterItApply) {
-  // A 3 x 3 convolution, then a colour matrix that keeps only blue.
-  Bits conv;
-  conv.u8(5).u8(3).u8(3);
-  auto f32 = [&](float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    conv.u32(bits);
+TEST(SwfFilters, ConvolutionWeighsTheNeighbours) {
+  // Kernels over the 10 px square at 15..25 px; the filters after the convolution apply to what it made.
+  auto convolution = [](int cols, int rows, std::vector<float> weights, float divisor, float bias, uint8_t flags) {
+    Bits b;
+    b.u8(5).u8(static_cast<uint8_t>(cols)).u8(static_cast<uint8_t>(rows));
+    auto f32 = [&](float v) {
+      uint32_t bits;
+      std::memcpy(&bits, &v, sizeof bits);
+      b.u32(bits);
+    };
+    f32(divisor);
+    f32(bias);
+    for (float w : weights) f32(w);
+    b.rgba(0, 0, 0, 0).u8(flags);
+    return b.bytes();
   };
-  f32(1);
-  f32(0);
-  for (int i = 0; i < 9; ++i) f32(i == 4 ? 1 : 0);
-  conv.rgba(0, 0, 0, 0).u8(0x03);
+  const QByteArray identity = convolution(3, 3, {0, 0, 0, 0, 1, 0, 0, 0, 0}, 1, 0, 0x03);
   const QByteArray onlyBlue = colourMatrix({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0});
-  Bits p;
-  p.u8(0x06).u8(0x01).u16(1).u16(1).ub(0, 1).ub(0, 1).ub(0, 5);
-  p.u8(2).raw(conv.bytes()).raw(onlyBlue);
-  auto m = swf::parseMovie(movie(background(255, 255, 255) + squareShape(1, 300, 300, 200, 200, 100, 50) +
-                                     tag(70, p.bytes()) + showFrame() + end(),
-                                 800, 800));
-  ASSERT_NE(m, nullptr);
-  swf::Player player(m);
-  QImage img(40, 40, QImage::Format_RGB32);
-  QPainter painter(&img);
-  player.paint(painter, QRectF(0, 0, 40, 40));
-  EXPECT_EQ(img.pixel(20, 20), qRgb(0, 0, 50));
+  const QByteArray boxAcross = convolution(3, 1, {1, 1, 1}, 3, 0, 0x00);
+  const QByteArray biased = convolution(1, 1, {1}, 1, 50, 0x03);
+  const QByteArray halved = convolution(1, 1, {1}, 2, 0, 0x01);  // alpha kept
+  const struct {
+    const char* name;
+    QByteArray filters;
+    int count;
+    QPoint probe;
+    bool (*check)(QRgb);
+  } cases[] = {
+      {"identity, then a colour matrix", identity + onlyBlue, 2, {20, 20}, [](QRgb c) { return c == qRgb(0, 0, 50); }},
+      {"a box across keeps the middle", boxAcross, 1, {20, 20}, [](QRgb c) { return c == qRgb(200, 100, 50); }},
+      {"a box across softens the edge",
+       boxAcross,
+       1,
+       {15, 20},
+       [](QRgb c) { return qRed(c) > 150 && qRed(c) < 250 && qBlue(c) > 60 && qBlue(c) < 250; }},
+      {"a bias adds", biased, 1, {20, 20}, [](QRgb c) { return c == qRgb(250, 150, 100); }},
+      {"a divisor divides, alpha kept", halved, 1, {20, 20}, [](QRgb c) { return c == qRgb(100, 50, 25); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bits p;
+    p.u8(0x06).u8(0x01).u16(1).u16(1).ub(0, 1).ub(0, 1).ub(0, 5);
+    p.u8(static_cast<uint8_t>(c.count)).raw(c.filters);
+    auto m = swf::parseMovie(movie(background(255, 255, 255) + squareShape(1, 300, 300, 200, 200, 100, 50) +
+                                       tag(70, p.bytes()) + showFrame() + end(),
+                                   800, 800));
+    ASSERT_NE(m, nullptr);
+    swf::Player player(m);
+    QImage img(40, 40, QImage::Format_RGB32);
+    QPainter painter(&img);
+    player.paint(painter, QRectF(0, 0, 40, 40));
+    const QRgb got = img.pixel(c.probe);
+    EXPECT_TRUE(c.check(got)) << hex(got);
+  }
 }

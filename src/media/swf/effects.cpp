@@ -1,6 +1,7 @@
 #include "effects.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -110,8 +111,13 @@ float sample(const std::vector<float>& plane, int w, int h, int x, int y) {
   return plane[static_cast<size_t>(y) * w + x];
 }
 
-// Paints a colour per pixel (colourAt(i, r, g, b, a), unpremultiplied, 0..1) over or under the
-// layer, limited to `keepOnly` where given.
+// An unpremultiplied colour, 0..1 per channel.
+struct Paint {
+  double r = 0, g = 0, b = 0, a = 0;
+};
+
+// Paints a colour per pixel (colourAt(i) for pixel index i) over or under the layer, limited
+// to `keepOnly` where given.
 template <class ColourAt>
 void compositeEach(QImage& layer, ColourAt colourAt, bool under, bool knockout, const std::vector<float>* keepOnly) {
   const int w = layer.width(), h = layer.height();
@@ -119,10 +125,10 @@ void compositeEach(QImage& layer, ColourAt colourAt, bool under, bool knockout, 
     auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
     for (int x = 0; x < w; ++x) {
       const size_t i = static_cast<size_t>(y) * w + x;
-      double cr, cg, cb, a;
-      colourAt(i, cr, cg, cb, a);
+      const Paint paint = colourAt(i);
+      double a = paint.a;
       if (keepOnly) a *= (*keepOnly)[i];
-      const double sr = cr * a, sg = cg * a, sb = cb * a;
+      const double sr = paint.r * a, sg = paint.g * a, sb = paint.b * a;
       const QRgb px = line[x];
       double dr = qRed(px) / 255.0, dg = qGreen(px) / 255.0, db = qBlue(px) / 255.0, da = qAlpha(px) / 255.0;
       if (knockout) dr = dg = db = da = 0;
@@ -148,11 +154,9 @@ void compositeColor(QImage& layer, const std::vector<float>& amount, Rgba color,
                     const std::vector<float>* keepOnly) {
   compositeEach(
       layer,
-      [&](size_t i, double& r, double& g, double& b, double& a) {
-        r = color.r / 255.0;
-        g = color.g / 255.0;
-        b = color.b / 255.0;
-        a = std::clamp<double>(amount[i], 0, 1) * color.a / 255.0;
+      [&](size_t i) {
+        return Paint{color.r / 255.0, color.g / 255.0, color.b / 255.0,
+                     std::clamp<double>(amount[i], 0, 1) * color.a / 255.0};
       },
       under, knockout, keepOnly);
 }
@@ -162,12 +166,9 @@ void compositeRamp(QImage& layer, const std::vector<float>& position, const std:
                    bool knockout, const std::vector<float>* keepOnly) {
   compositeEach(
       layer,
-      [&](size_t i, double& r, double& g, double& b, double& a) {
+      [&](size_t i) {
         const Rgba c = ramp[static_cast<size_t>(std::lround(std::clamp<double>(position[i], 0, 1) * 255))];
-        r = c.r / 255.0;
-        g = c.g / 255.0;
-        b = c.b / 255.0;
-        a = c.a / 255.0;
+        return Paint{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
       },
       under, knockout, keepOnly);
 }
@@ -271,6 +272,52 @@ void bevel(QImage& layer, const Filter& f, double scale) {
   compositeColor(layer, dark, f.color, !f.inner && !f.onTop, false, &where);
 }
 
+// A discrete convolution of every channel (alpha kept with preserveAlpha), on unpremultiplied
+// values, the sum divided by the divisor plus the bias, saturated. Large kernels on large
+// layers are left undone: they would hold up the frame.
+void convolve(QImage& layer, const Filter& f) {
+  const int cols = f.columns, rows = f.rows, w = layer.width(), h = layer.height();
+  if (cols <= 0 || rows <= 0 || f.matrix.size() != static_cast<size_t>(cols) * rows) return;
+  if (static_cast<int64_t>(w) * h * cols * rows > (int64_t(1) << 26)) return;
+  const double divisor = f.divisor != 0 ? f.divisor : 1;
+  std::vector<std::array<float, 4>> in(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const QRgb px = line[x];
+      const int a = qAlpha(px);
+      auto un = [&](int c) { return a ? static_cast<float>(c) * 255.0f / static_cast<float>(a) : 0.0f; };
+      in[static_cast<size_t>(y) * w + x] = {un(qRed(px)), un(qGreen(px)), un(qBlue(px)), static_cast<float>(a)};
+    }
+  }
+  const std::array<float, 4> outside = {float(f.color.r), float(f.color.g), float(f.color.b), float(f.color.a)};
+  for (int y = 0; y < h; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      double sum[4] = {0, 0, 0, 0};
+      for (int j = 0; j < rows; ++j)
+        for (int i = 0; i < cols; ++i) {
+          const float k = f.matrix[static_cast<size_t>(j) * cols + i];
+          if (k == 0) continue;
+          int sx = x + i - cols / 2, sy = y + j - rows / 2;
+          const std::array<float, 4>* p = &outside;
+          if (f.clamp) {
+            sx = std::clamp(sx, 0, w - 1);
+            sy = std::clamp(sy, 0, h - 1);
+          }
+          if (sx >= 0 && sy >= 0 && sx < w && sy < h) p = &in[static_cast<size_t>(sy) * w + sx];
+          for (int c = 0; c < 4; ++c) sum[c] += k * (*p)[c];
+        }
+      double out[4];
+      for (int c = 0; c < 4; ++c) out[c] = std::clamp(sum[c] / divisor + f.bias, 0.0, 255.0);
+      if (f.preserveAlpha) out[3] = in[static_cast<size_t>(y) * w + x][3];
+      const double a = out[3] / 255.0;
+      line[x] = qRgba(static_cast<int>(std::lround(out[0] * a)), static_cast<int>(std::lround(out[1] * a)),
+                      static_cast<int>(std::lround(out[2] * a)), static_cast<int>(std::lround(out[3])));
+    }
+  }
+}
+
 }  // namespace
 
 void blendInto(QImage& backdrop, const QImage& source, BlendMode mode) {
@@ -345,6 +392,9 @@ void applyFilters(QImage& layer, const std::vector<Filter>& filters, double scal
         break;
       case FilterKind::ColorMatrix:
         colorMatrix(layer, f.matrix);
+        break;
+      case FilterKind::Convolution:
+        convolve(layer, f);
         break;
     }
   }

@@ -122,10 +122,19 @@ enum class BlendMode : uint8_t {
   HardLight
 };
 
-enum class FilterKind : uint8_t { DropShadow, Blur, Glow, Bevel, ColorMatrix, GradientGlow, GradientBevel };
+enum class FilterKind : uint8_t {
+  DropShadow,
+  Blur,
+  Glow,
+  Bevel,
+  ColorMatrix,
+  GradientGlow,
+  GradientBevel,
+  Convolution
+};
 
-// The filters drawn: drop shadow, blur, glow, bevel, colour matrix and the gradient glow and
-// bevel. Distances in pixels.
+// The filters drawn: drop shadow, blur, glow, bevel, colour matrix, convolution and the
+// gradient glow and bevel. Distances in pixels.
 struct Filter {
   FilterKind kind = FilterKind::Blur;
   Rgba color;      // shadow or glow colour; bevel: shadow
@@ -134,7 +143,12 @@ struct Filter {
   bool inner = false, knockout = false, onTop = false;
   int passes = 1;
   // Colour matrix: four rows of five, on unpremultiplied 0..255 values (r, g, b, a, 1).
+  // Convolution: `columns` x `rows` weights, row by row; `color` is used outside the image
+  // unless `clamp` repeats its edge.
   std::vector<float> matrix;
+  int columns = 0, rows = 0;
+  double divisor = 1, bias = 0;
+  bool clamp = true, preserveAlpha = false;
   // Gradient glow and bevel: the colour for each strength of the effect.
   std::vector<GradientStop> stops;
 };

@@ -156,6 +156,7 @@ uint64_t mixKey(uint64_t key, uint64_t v) { return (key ^ v) * 0x100000001B3ull 
 // How far, in movie pixels, a filter reaches beyond what it filters (blurs drawn at most
 // three passes, see effects.cpp).
 double filterReach(const Filter& f) {
+  if (f.kind == FilterKind::Convolution) return std::min(std::max(f.columns, f.rows) / 2.0 + 1, kMaxFilterReach);
   const double passes = std::clamp(f.passes, 1, 3);
   const double reach = (std::max(std::abs(f.blurX), std::abs(f.blurY)) / 2 + 1) * passes + std::abs(f.distance);
   return std::isfinite(reach) ? std::min(reach, kMaxFilterReach) : kMaxFilterReach;
@@ -171,6 +172,8 @@ uint64_t effectsKey(const Placement& at) {
                    f.highlight.a));
     k = mixKey(k, uint64_t(f.inner) | uint64_t(f.knockout) << 1 | uint64_t(f.onTop) << 2 | uint64_t(f.passes) << 3);
     for (float v : f.matrix) k = mixKey(k, std::bit_cast<uint32_t>(v));
+    k = mixKey(k, uint64_t(f.columns) << 32 | uint64_t(f.rows) << 16 | uint64_t(f.clamp) << 1 | f.preserveAlpha);
+    k = mixKey(k, std::bit_cast<uint64_t>(f.divisor) ^ std::bit_cast<uint64_t>(f.bias) * 3);
     for (const GradientStop& g : f.stops)
       k = mixKey(k, uint64_t(g.ratio) << 32 | uint64_t(g.color.r) << 24 | uint64_t(g.color.g) << 16 |
                         uint64_t(g.color.b) << 8 | g.color.a);

@@ -293,8 +293,24 @@ class Parser : public ParseContext {
           break;
         }
         case 5: {  // convolution
-          const int x = r.u8(), y = r.u8();
-          r.skip(8 + static_cast<size_t>(x) * y * 4 + 5);
+          f.kind = FilterKind::Convolution;
+          f.columns = r.u8();
+          f.rows = r.u8();
+          auto real = [&] {
+            const uint32_t bits = r.u32();
+            float v;
+            std::memcpy(&v, &bits, sizeof v);
+            return std::isfinite(v) ? v : 0.0f;
+          };
+          f.divisor = real();
+          f.bias = real();
+          f.matrix.resize(static_cast<size_t>(f.columns) * f.rows);
+          for (float& v : f.matrix) v = real();
+          f.color = readColor(r, true);
+          const uint8_t flags = r.u8();
+          f.clamp = flags & 0x02;
+          f.preserveAlpha = flags & 0x01;
+          out.push_back(std::move(f));
           break;
         }
         case 6:  // colour matrix
