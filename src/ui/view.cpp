@@ -92,6 +92,8 @@ struct ScreenView::Movie {
   // where it changed), and the window copies from it, so a piece falling past the child redraws no shapes.
   QImage frame;
   bool stale = true;  // the whole frame must be drawn again (a new movie, a new scale)
+  QString url;
+  bool pointed = false;  // the pointer reached it: its buttons may change what a frame shows
 };
 
 namespace {
@@ -156,8 +158,8 @@ ScreenView::ScreenView(Screen& screen, WidgetViews* views) : QWidget(nullptr), s
   frameTimer_.setTimerType(Qt::PreciseTimer);
   frameTimer_.setInterval(kFrameMilliseconds);
   QObject::connect(&frameTimer_, &QTimer::timeout, this, [this] {
-    update(pending_);
-    pending_ = QRegion();
+    update(pendingRegion());
+    pending_.clear();
   });
   if (views_) views_->open_.push_back(this);
 
@@ -185,6 +187,7 @@ void ScreenView::detach() {
   for (auto& m : movies_) m->timer.stop();
   pointerMovie_ = nullptr;
   movies_.clear();
+  loops_.clear();
   frameTimer_.stop();
   screen_ = nullptr;
   buttonHeld_ = false;
@@ -288,17 +291,30 @@ void ScreenView::controlChanged(const Control& c, const QRectF& before, bool geo
   if (!seen) return;
   if (geometryOnly && !c.Visible()) return;  // a hidden control moving draws nothing
   if (&c == screen_->keyFocus()) {           // its focus frame goes with it
-    pending_ += windowArea(was.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin));
-    pending_ += windowArea(now.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin));
+    pending_.push_back(windowArea(was.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin)));
+    pending_.push_back(windowArea(now.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin)));
   }
   // A piece moving down by a pixel overlaps where it was: one rectangle covers both.
   if (was.intersects(now)) {
-    pending_ += windowArea(was.united(now));
+    pending_.push_back(windowArea(was.united(now)));
   } else {
-    pending_ += windowArea(was);
-    pending_ += windowArea(now);
+    pending_.push_back(windowArea(was));
+    pending_.push_back(windowArea(now));
   }
   if (!frameTimer_.isActive()) frameTimer_.start();
+}
+
+QRegion ScreenView::pendingRegion() const {
+  // Joined in pairs, so that each union stays small: adding 40 pieces one by one to a growing region costs far more.
+  std::vector<QRegion> level(pending_.begin(), pending_.end());
+  while (level.size() > 1) {
+    std::vector<QRegion> next;
+    next.reserve((level.size() + 1) / 2);
+    for (size_t i = 0; i + 1 < level.size(); i += 2) next.push_back(level[i].united(level[i + 1]));
+    if (level.size() % 2) next.push_back(std::move(level.back()));
+    level = std::move(next);
+  }
+  return level.empty() ? QRegion() : level.front();
 }
 
 void ScreenView::paintEvent(QPaintEvent* e) {
@@ -352,7 +368,8 @@ void ScreenView::paintFocusMark(QPainter& p, const QRegion& dirty) {
 void ScreenView::keyFocusChanged(const Control* was, const Control* now) {
   if (!screen_ || !isVisible()) return;
   for (const Control* c : {was, now})
-    if (c) pending_ += windowArea(pixelRect(*c).adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin));
+    if (c)
+      pending_.push_back(windowArea(pixelRect(*c).adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin)));
   if (!frameTimer_.isActive()) frameTimer_.start();
 }
 
@@ -472,6 +489,8 @@ void ScreenView::loadMovie(AnimationPlayer& control, const QString& url) {
   auto movie = swf::loadMovieFile(url);
   m->player = movie ? std::make_unique<swf::Player>(std::move(movie)) : nullptr;
   m->stale = true;
+  m->url = url;
+  m->pointed = false;
   if (m->player) m->timer.setInterval(std::max(1, int(std::lround(1000.0 / m->player->frameRate()))));
   updateMoviesRunning();
   update(windowArea(pixelRect(control)));
@@ -498,7 +517,17 @@ void ScreenView::showMovieChanges(Movie& m) {
   }
   const QRectF target(0, 0, w.width(), w.height());
   const QRegion changed = changedArea(*m.player, target);
-  if (changed.isEmpty()) return;
+  MovieLoop* loop = loopOf(m);
+  const size_t at = size_t(std::max(0, m.player->currentFrame()));
+  if (loop && at < loop->frames.size() && !loop->frames[at].isNull()) {
+    m.frame = loop->frames[at];  // drawn on an earlier loop
+    if (!changed.isEmpty()) update(changed.translated(w.topLeft()));
+    return;
+  }
+  if (changed.isEmpty()) {
+    if (loop && at < loop->frames.size()) loop->frames[at] = m.frame;
+    return;
+  }
   QPainter fp(&m.frame);
   fp.setRenderHint(QPainter::Antialiasing);
   // Each shape that moved is prepared whatever the clip, so one rectangle around the changes costs less than many
@@ -514,7 +543,24 @@ void ScreenView::showMovieChanges(Movie& m) {
     fp.setClipRegion(repaint);
   m.player->paint(fp, target);
   fp.end();
+  if (loop && at < loop->frames.size()) loop->frames[at] = m.frame;
   update(changed.translated(w.topLeft()));
+}
+
+ScreenView::MovieLoop* ScreenView::loopOf(const Movie& m) {
+  // Small movies only: the child's 89 x 89 box is 31 KB a frame.
+  constexpr qint64 kMostPixels = 128 * 128;
+  constexpr size_t kMostFrames = 120;
+  if (m.pointed || m.url.isEmpty() || !m.player) return nullptr;
+  const QSize pixels = m.frame.size();
+  const size_t length = m.player->movie() ? m.player->movie()->timeline.frames.size() : 0;
+  if (qint64(pixels.width()) * pixels.height() > kMostPixels || length == 0 || length > kMostFrames) return nullptr;
+  MovieLoop& loop = loops_[m.url];
+  if (loop.pixels != pixels) {
+    loop.pixels = pixels;
+    loop.frames.assign(length, QImage());
+  }
+  return &loop;
 }
 
 bool ScreenView::movieTicking(const Control& player) const {
@@ -572,6 +618,7 @@ void ScreenView::pointerToMovies(QMouseEvent* e) {
                        : e->type() == QEvent::MouseButtonRelease ? Pointer::Up
                                                                  : Pointer::Move;
   if (what != Pointer::Move && e->button() != Qt::LeftButton) return;
+  m->pointed = true;
   tellMovie(*m->player, what, e->position() - QPointF(w.topLeft()), QRectF(0, 0, w.width(), w.height()));
   showMovieChanges(*m);
   updateMoviesRunning();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -99,6 +101,15 @@ class ScreenView : public QWidget {
 
  private:
   struct Movie;
+  // The frames of a small movie as drawn, by the frame of its main timeline: a movie loops without a jump (the
+  // clips inside our movies divide its length), so a frame drawn once shows the same on every later loop, and a
+  // walk of the child costs nothing after its first loop. Frames that change nothing share one image.
+  struct MovieLoop {
+    QSize pixels;
+    std::vector<QImage> frames;
+  };
+  MovieLoop* loopOf(const Movie& m);
+  QRegion pendingRegion() const;
   QRect pixelRect(const Control& c) const;  // in picture pixels
   // Every window pixel a rectangle of the picture (pixels) may touch when drawn at the current scale.
   QRect windowArea(const QRect& picturePixels) const;
@@ -130,9 +141,10 @@ class ScreenView : public QWidget {
   Picture background_;             // the screen's own picture, decoded while the window lives
   std::vector<std::unique_ptr<TimerClock>> clocks_;
   std::vector<std::unique_ptr<Movie>> movies_;
-  bool buttonHeld_ = false;  // the left button went down in this window
+  std::map<QString, MovieLoop> loops_;  // by movie file
+  bool buttonHeld_ = false;             // the left button went down in this window
   // Changes are gathered and drawn once the event that made them is over: one picture per batch of ticks.
-  QRegion pending_;
+  std::vector<QRect> pending_;
   QTimer frameTimer_;
 };
 
