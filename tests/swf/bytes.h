@@ -69,6 +69,15 @@ inline QByteArray tag(int code, const QByteArray& body, bool forceLong = false) 
   return b.raw(body).bytes();
 }
 
+// Bytes compressed as a zlib stream, the way compressed files and lossless bitmaps hold their data.
+inline QByteArray zlib(const QByteArray& raw) {
+  uLongf n = compressBound(raw.size());
+  QByteArray z(static_cast<qsizetype>(n), 0);
+  compress2(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 9);
+  z.resize(static_cast<qsizetype>(n));
+  return z;
+}
+
 // A whole file: header (frame size in twips, rate as 8.8, frame count) and tags.
 inline QByteArray movie(const QByteArray& tags, int32_t widthTw = 2000, int32_t heightTw = 2000,
                         uint16_t rate88 = 12 << 8, uint16_t frames = 1, bool compressed = false) {
@@ -79,12 +88,7 @@ inline QByteArray movie(const QByteArray& tags, int32_t widthTw = 2000, int32_t 
   out.append(char(6));
   const uint32_t len = static_cast<uint32_t>(b.size() + 8);
   for (int i = 0; i < 4; ++i) out.append(static_cast<char>(len >> (8 * i)));
-  if (!compressed) return out + b;
-  uLongf n = compressBound(b.size());
-  QByteArray z(static_cast<qsizetype>(n), 0);
-  compress2(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(b.data()), b.size(), 9);
-  z.resize(static_cast<qsizetype>(n));
-  return out + z;
+  return out + (compressed ? zlib(b) : b);
 }
 
 // DefineShape3 of a solid square from (x, y) with side `size` (twips), drawn clockwise

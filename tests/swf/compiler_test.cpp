@@ -13,7 +13,10 @@
 #include <cmath>
 
 #include "geometry.h"
+#include "painting.h"
 #include "swf.h"
+
+using namespace swftest;
 
 namespace {
 
@@ -23,21 +26,7 @@ std::shared_ptr<const swf::Movie> compileAndRead(const QString& source, const QS
   swfc::CompileOptions o;
   o.baseDir = baseDir;
   EXPECT_TRUE(swfc::compile(source, o, bytes, &error)) << error.toStdString();
-  auto m = swf::parseMovie(bytes, &error);
-  EXPECT_NE(m, nullptr) << error.toStdString();
-  return m;
-}
-
-QImage paint(const swf::Player& player, int w, int h) {
-  QImage img(w, h, QImage::Format_ARGB32);
-  QPainter p(&img);
-  player.paint(p, QRectF(0, 0, w, h));
-  return img;
-}
-
-bool near(QRgb c, int r, int g, int b, int tolerance = 4) {
-  return std::abs(qRed(c) - r) <= tolerance && std::abs(qGreen(c) - g) <= tolerance &&
-         std::abs(qBlue(c) - b) <= tolerance;
+  return swftest::parse(bytes);
 }
 
 // The matrix of the object at `depth` of the main timeline after playing frames 0..frame.
@@ -146,10 +135,10 @@ end
   swf::Player player(m);
   EXPECT_FALSE(player.animates());
   const QImage img = paint(player, 20, 20);
-  EXPECT_TRUE(near(img.pixel(6, 6), 255, 0, 0));
-  EXPECT_TRUE(near(img.pixel(14, 14), 255, 0, 0));
-  EXPECT_TRUE(near(img.pixel(4, 10), 255, 255, 255));
-  EXPECT_TRUE(near(img.pixel(15, 10), 255, 255, 255));
+  EXPECT_TRUE(near(img.pixel(6, 6), 255, 0, 0, 4));
+  EXPECT_TRUE(near(img.pixel(14, 14), 255, 0, 0, 4));
+  EXPECT_TRUE(near(img.pixel(4, 10), 255, 255, 255, 4));
+  EXPECT_TRUE(near(img.pixel(15, 10), 255, 255, 255, 4));
 }
 
 TEST(SwfcCompiler, LaterElementsDrawAbove) {
@@ -168,7 +157,7 @@ end
   EXPECT_FALSE(m->compressed);
   EXPECT_EQ(m->shapes.at(0).groups.size(), 2u);
   const QImage img = paint(swf::Player(m), 20, 20);
-  EXPECT_TRUE(near(img.pixel(10, 10), 0, 255, 0));
+  EXPECT_TRUE(near(img.pixel(10, 10), 0, 255, 0, 4));
   EXPECT_TRUE(near(img.pixel(10, 5), 0, 0, 255, 40));  // on the stroke, 5 px above the centre
   EXPECT_LT(qRed(img.pixel(1, 1)), 30);
   EXPECT_GT(qRed(img.pixel(18, 1)), 225);
@@ -286,10 +275,10 @@ end
   EXPECT_EQ(m->shapes.size(), 3u);
   EXPECT_EQ(m->shapes[2].groups.size(), 3u);  // box, ball, triangle
   const QImage img = paint(swf::Player(m), 40, 20);
-  EXPECT_TRUE(near(img.pixel(25, 5), 0, 0, 255));      // the box, moved by its group
-  EXPECT_TRUE(near(img.pixel(8, 2), 0, 255, 0));       // inside the triangle
-  EXPECT_TRUE(near(img.pixel(2, 8), 255, 255, 255));   // outside it
-  EXPECT_TRUE(near(img.pixel(15, 5), 255, 255, 255));  // between
+  EXPECT_TRUE(near(img.pixel(25, 5), 0, 0, 255, 4));      // the box, moved by its group
+  EXPECT_TRUE(near(img.pixel(8, 2), 0, 255, 0, 4));       // inside the triangle
+  EXPECT_TRUE(near(img.pixel(2, 8), 255, 255, 255, 4));   // outside it
+  EXPECT_TRUE(near(img.pixel(15, 5), 255, 255, 255, 4));  // between
 }
 
 TEST(SwfcCompiler, SourceErrorsNameTheLine) {
@@ -316,6 +305,8 @@ TEST(SwfcCompiler, SourceErrorsNameTheLine) {
     EXPECT_TRUE(error.contains(c.needle)) << error.toStdString();
   }
 }
+
+using namespace swftest;
 
 namespace {
 

@@ -7,34 +7,14 @@
 #include <cmath>
 
 #include "bytes.h"
+#include "painting.h"
 #include "swf.h"
 
 using namespace swftest;
 
 namespace {
 
-std::shared_ptr<const swf::Movie> parse(const QByteArray& bytes) {
-  QString error;
-  auto m = swf::parseMovie(bytes, &error);
-  EXPECT_NE(m, nullptr) << error.toStdString();
-  return m;
-}
-
-QImage paint(const swf::Player& player, int w, int h) {
-  QImage img(w, h, QImage::Format_RGB32);
-  QPainter p(&img);
-  player.paint(p, QRectF(0, 0, w, h));
-  return img;
-}
-
 QRgb rgb(int r, int g, int b) { return qRgb(r, g, b); }
-
-bool near(QRgb c, QRgb want, int tolerance = 2) {
-  return std::abs(qRed(c) - qRed(want)) <= tolerance && std::abs(qGreen(c) - qGreen(want)) <= tolerance &&
-         std::abs(qBlue(c) - qBlue(want)) <= tolerance;
-}
-
-std::string hex(QRgb c) { return QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0')).toStdString(); }
 
 QByteArray doAction(const QByteArray& records) { return tag(12, records + QByteArray(1, '\0')); }
 QByteArray frameLabel(const char* name) { return tag(43, QByteArray(name) + QByteArray(1, '\0')); }
@@ -229,7 +209,7 @@ TEST(SwfButtons, FirstButtonKindWithItsColourTransform) {
                            tag(23, cx.bytes()) + place(1, 5) + showFrame() + end(),
                        200, 200));
   swf::Player player(m);
-  EXPECT_TRUE(near(paint(player, 10, 10).pixel(5, 5), rgb(127, 0, 200))) << hex(paint(player, 10, 10).pixel(5, 5));
+  EXPECT_TRUE(near(paint(player, 10, 10).pixel(5, 5), rgb(127, 0, 200), 2)) << hex(paint(player, 10, 10).pixel(5, 5));
 }
 
 TEST(SwfBlend, EachModeOverKnownColours) {
@@ -255,7 +235,7 @@ TEST(SwfBlend, EachModeOverKnownColours) {
                               placeBlend(2, 2, c.mode) + showFrame() + end();
       swf::Player player(parse(movie(tags, 200, 200)));
       const QRgb got = paint(player, 10, 10).pixel(5, 5);
-      EXPECT_TRUE(near(got, half ? c.half : c.opaque)) << hex(got);
+      EXPECT_TRUE(near(got, half ? c.half : c.opaque, 2)) << hex(got);
     }
   }
 }
@@ -275,8 +255,8 @@ TEST(SwfBlend, AlphaAndEraseCutThroughTheirLayer) {
     swf::Player player(parse(movie(tags, 200, 200)));
     const QImage img = paint(player, 10, 10);
     const QRgb left = img.pixel(2, 2), right = img.pixel(8, 2);
-    EXPECT_TRUE(near(left, mode == 11 ? rgb(255, 0, 0) : rgb(255, 255, 255))) << hex(left);
-    EXPECT_TRUE(near(right, mode == 11 ? rgb(255, 255, 255) : rgb(255, 0, 0))) << hex(right);
+    EXPECT_TRUE(near(left, mode == 11 ? rgb(255, 0, 0) : rgb(255, 255, 255), 2)) << hex(left);
+    EXPECT_TRUE(near(right, mode == 11 ? rgb(255, 255, 255) : rgb(255, 0, 0), 2)) << hex(right);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include "bytes.h"
+#include "painting.h"
 #include "reader.h"
 #include "render.h"
 #include "swf.h"
@@ -18,14 +19,6 @@
 using namespace swftest;
 
 namespace {
-
-QByteArray zlib(const QByteArray& raw) {
-  uLongf n = compressBound(raw.size());
-  QByteArray z(static_cast<qsizetype>(n), 0);
-  compress2(reinterpret_cast<Bytef*>(z.data()), &n, reinterpret_cast<const Bytef*>(raw.data()), raw.size(), 9);
-  z.resize(static_cast<qsizetype>(n));
-  return z;
-}
 
 // Draws frame 0 (after `ratioFrames` advances) at one pixel per 20 twips.
 // With SWF_FIXTURE_DIR set, every fixture drawn is also written there (to look at with swf2png).
@@ -37,9 +30,7 @@ QImage draw(const QByteArray& bytes, int w, int h, int advances = 0) {
                 .arg(++counter, 2, 10, QChar('0')));
     if (f.open(QIODevice::WriteOnly)) f.write(bytes);
   }
-  QString error;
-  auto m = swf::parseMovie(bytes, &error);
-  EXPECT_NE(m, nullptr) << error.toStdString();
+  auto m = parse(bytes);
   QImage img(w, h, QImage::Format_ARGB32);
   img.fill(Qt::transparent);
   if (!m) return img;
@@ -49,13 +40,6 @@ QImage draw(const QByteArray& bytes, int w, int h, int advances = 0) {
   player.paint(p, QRectF(0, 0, w, h));
   return img;
 }
-
-bool near(QRgb c, QRgb want, int tolerance = 3) {
-  return std::abs(qRed(c) - qRed(want)) <= tolerance && std::abs(qGreen(c) - qGreen(want)) <= tolerance &&
-         std::abs(qBlue(c) - qBlue(want)) <= tolerance;
-}
-
-std::string hex(QRgb c) { return QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QChar('0')).toStdString(); }
 
 // Shape records of a square (x, y, side in twips) drawn clockwise on screen, with fill1
 // = `fill` and line = `line`, into `s` (bit widths: 2 fill bits, 1 line bit).

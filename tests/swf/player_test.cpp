@@ -7,31 +7,12 @@
 #include <QTemporaryDir>
 
 #include "bytes.h"
+#include "painting.h"
 #include "swf.h"
 
 using namespace swftest;
 
 namespace {
-
-std::shared_ptr<const swf::Movie> parse(const QByteArray& bytes) {
-  QString error;
-  auto m = swf::parseMovie(bytes, &error);
-  EXPECT_NE(m, nullptr) << error.toStdString();
-  return m;
-}
-
-QImage paint(const swf::Player& player, int w, int h) {
-  QImage img(w, h, QImage::Format_ARGB32);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  player.paint(p, QRectF(0, 0, w, h));
-  return img;
-}
-
-bool near(QRgb c, int r, int g, int b, int tolerance = 3) {
-  return std::abs(qRed(c) - r) <= tolerance && std::abs(qGreen(c) - g) <= tolerance &&
-         std::abs(qBlue(c) - b) <= tolerance;
-}
 
 // Column (in pixels) of the first red pixel on row y, or -1.
 int firstRed(const QImage& img, int y) {
