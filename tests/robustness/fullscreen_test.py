@@ -17,6 +17,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from xdisplay import Display  # noqa: E402
+
 MENU = "Tarvelo - Ana Ekran"
 SCORES = "Tarvelo - En İyi Skorlar"
 failures = []
@@ -28,58 +31,11 @@ def check(name, cond, detail=""):
         failures.append(name)
 
 
-class Display:
-    """A private Xvfb: the server picks a free display number and reports it (-displayfd); no TCP."""
-
-    def __init__(self, size):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24", "-nolisten", "tcp"],
-                                     pass_fds=(w,), stderr=subprocess.DEVNULL)
-        os.close(w)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(r, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-        os.close(r)
-        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
-        self.env.pop("QT_QPA_PLATFORM", None)
-        self.env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-
-    def run(self, *args, **kw):
-        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, **kw)
-
-    def close(self):
-        self.proc.terminate()
-        self.proc.wait()
-
-
-def find(display, title, timeout=20.0):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        out = display.run("xdotool", "search", "--onlyvisible", "--name", "^" + title + "$").stdout.split()
-        if out:
-            return out[-1]
-        time.sleep(0.05)
-    return None
-
-
-def geometry(display, window):
-    """(x, y, width, height) of a window on the screen."""
-    info = display.run("xwininfo", "-id", window).stdout
-    values = {}
-    for line in info.splitlines():
-        key, _, value = line.strip().partition(":")
-        values[key] = value.strip()
-    return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
-
-
 def wait_geometry(display, window, wanted, timeout=5.0):
     end = time.monotonic() + timeout
     g = None
     while time.monotonic() < end:
-        g = geometry(display, window)
+        g = display.geometry(window)
         if g == wanted:
             break
         time.sleep(0.05)
@@ -110,9 +66,9 @@ def pixel(path, x, y):
 
 
 def click(display, x, y):
-    display.run("xdotool", "mousemove", "--sync", str(x), str(y))
+    display.xdotool("mousemove", "--sync", str(x), str(y))
     time.sleep(0.1)
-    display.run("xdotool", "click", "1")
+    display.xdotool("click", "1")
 
 
 def options(program):
@@ -150,7 +106,7 @@ def main():
             f.write(b"".join(b'"Test",32767\r\n' for _ in range(10)))
         proc = subprocess.Popen([exe, "--fullscreen"], env=display.env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE)
-        menu = find(display, MENU)
+        menu = display.find(MENU)
         check("the menu opens", menu is not None)
         if menu is None:
             return
@@ -166,12 +122,12 @@ def main():
         check("the picture starts at x = 240", pixel(full, 240, 540) != band and pixel(full, 1679, 540) != band)
         subprocess.run(["convert", full, "-crop", "1440x1080+240+0", "+repage", full], check=True)
 
-        display.run("xdotool", "windowfocus", "--sync", menu)
-        display.run("xdotool", "key", "F11")
+        display.xdotool("windowfocus", "--sync", menu)
+        display.xdotool("key", "F11")
         end = time.monotonic() + 5
-        while time.monotonic() < end and geometry(display, menu)[2:] != (640, 480):
+        while time.monotonic() < end and display.geometry(menu)[2:] != (640, 480):
             time.sleep(0.05)
-        x, y, w, h = geometry(display, menu)
+        x, y, w, h = display.geometry(menu)
         check("F11: back to a 640x480 window in the middle",
               (w, h) == (640, 480) and abs(x - 640) <= 1 and abs(y - 300) <= 1, str((x, y, w, h)))
         time.sleep(0.5)
@@ -185,11 +141,11 @@ def main():
         print(f"     sharpness: full screen {crisp:.5f}, the window blown up {soft:.5f}")
         check("full screen is sharper than the window blown up", crisp > 1.4 * soft, f"{crisp:.5f} vs {soft:.5f}")
 
-        display.run("xdotool", "key", "F11")
+        display.xdotool("key", "F11")
         check("F11 again: full screen", wait_geometry(display, menu, (0, 0, 1920, 1080)) == (0, 0, 1920, 1080))
         # The fifth menu button (the scores) at its place on the scaled picture.
         click(display, 240 + int(220 * 2.25), int((123 + 48 * 4 + 18) * 2.25))
-        scores = find(display, SCORES, 10)
+        scores = display.find(SCORES, 10)
         check("a click at the scaled button opens its screen", scores is not None)
         if scores:
             check("a screen opened in full screen opens full screen",
@@ -197,9 +153,9 @@ def main():
             time.sleep(0.3)
             click(display, 1920 - 32, 32)
             end = time.monotonic() + 10
-            while time.monotonic() < end and find(display, SCORES, 0.1):
+            while time.monotonic() < end and display.find(SCORES, 0.1):
                 time.sleep(0.05)
-            check("the close button closes the screen", find(display, SCORES, 0.1) is None)
+            check("the close button closes the screen", display.find(SCORES, 0.1) is None)
             check("the program goes on with the menu", proc.poll() is None)
         time.sleep(0.3)
         click(display, 1920 - 32, 32)

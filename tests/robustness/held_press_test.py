@@ -18,6 +18,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from xdisplay import Display  # noqa: E402
+
 MENU = "Tarvelo - Ana Ekran"
 GAME = "Tarvelo - Oyun"
 CHILD_TOP, CHILD_SIZE, CHILD_LEFT = 336, 89, 280  # the child on the 640x480 picture, in its pixels
@@ -30,42 +33,15 @@ def check(name, cond, detail=""):
         failures.append(name)
 
 
-class Display:
-    """A private Xvfb on a display number it picks itself (-displayfd); no TCP."""
-
-    def __init__(self, size):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24", "-nolisten", "tcp"],
-                                     pass_fds=(w,), stderr=subprocess.DEVNULL)
-        os.close(w)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(r, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-        os.close(r)
-        self.env = dict(os.environ, DISPLAY=":" + number.decode().strip())
-        self.env.pop("QT_QPA_PLATFORM", None)
-        self.env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-
-    def run(self, *args):
-        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, check=False)
-
-    def close(self):
-        self.proc.terminate()
-        self.proc.wait()
-
-
 def window(display, title, timeout=20.0):
-    """The geometry (x, y, width, height) of the visible window whose title begins with `title`."""
+    """The geometry (x, y, width, height) of the visible window whose title begins with `title`, once it has its
+    size."""
     end = time.monotonic() + timeout
     while time.monotonic() < end:
-        for wid in display.run("xdotool", "search", "--onlyvisible", "--name", "^" + title).stdout.split():
-            shell = display.run("xdotool", "getwindowgeometry", "--shell", wid).stdout
-            g = dict(line.split("=", 1) for line in shell.split() if "=" in line)
-            if int(g.get("WIDTH", 0)) >= 640:
-                return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+        wid = display.find(title, 0, prefix=True)
+        g = display.geometry(wid) if wid else None
+        if g and g[2] >= 640:
+            return g
         time.sleep(0.1)
     return None
 
@@ -168,7 +144,7 @@ def main():
         if not args.window:
             check("full screen: the menu covers the screen", menu == (0, 0, 1920, 1080), str(menu))
         picture = Picture(menu)
-        display.run("xdotool", "mousemove", "--sync", *picture.at(220, 285), "click", "1")  # "Oyuna Başla"
+        display.xdotool("mousemove", "--sync", *picture.at(220, 285), "click", "1")  # "Oyuna Başla"
         game = window(display, GAME)
         check("the game screen opens from its button", game is not None)
         if game is None:
@@ -178,9 +154,9 @@ def main():
         standing = screenshot(display, folder, "standing")
 
         # Hold the button well left of the child; the child walks towards the press.
-        display.run("xdotool", "mousemove", "--sync", *picture.at(40, 400), "mousedown", "1")
+        display.xdotool("mousemove", "--sync", *picture.at(40, 400), "mousedown", "1")
         time.sleep(1.5)
-        display.run("xdotool", "mouseup", "1")
+        display.xdotool("mouseup", "1")
         time.sleep(0.3)
         released = screenshot(display, folder, "released")
         time.sleep(0.6)

@@ -40,6 +40,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from xdisplay import Display  # noqa: E402
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 MENU = "Tarvelo - Ana Ekran"
 GAME = "Tarvelo - Oyun Ekranı"
@@ -88,27 +91,6 @@ def program_folder(build_dir):
     with open(os.path.join(folder, "skor.dat"), "wb") as f:
         f.write(b"".join(b'"Bench",32767\r\n' for _ in range(10)))
     return folder
-
-
-class Display:
-    def __init__(self):
-        r, w = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten",
-                                      "tcp"], pass_fds=(w,), stderr=subprocess.DEVNULL)
-        os.close(w)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(r, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-        os.close(r)
-        self.name = ":" + number.decode().strip()
-        os.environ["DISPLAY"] = self.name
-
-    def close(self):
-        self.proc.terminate()
-        self.proc.wait()
 
 
 def cpu_ns(pid):
@@ -273,7 +255,8 @@ def main():
     ensure_packages()
     build(a.build)
     folder = program_folder(a.build)
-    display = Display()
+    display = Display("1280x1024")
+    os.environ["DISPLAY"] = display.name
     os.environ.pop("QT_QPA_PLATFORM", None)
     tools = Tools(a.build, folder)
     results = {}

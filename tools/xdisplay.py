@@ -1,0 +1,66 @@
+"""A private X display for the tests and benchmarks that need the real program on a real X server.
+
+    display = Display("1920x1080")
+    subprocess.Popen([program], env=display.env)
+    window = display.find("Tarvelo - Ana Ekran")
+    display.xdotool("windowfocus", "--sync", window)
+    ...
+    display.close()
+
+The Xvfb server picks a free display number itself and reports it (-displayfd), so that parallel runs never meet;
+it listens on no TCP port and runs without a window manager.
+"""
+
+import os
+import subprocess
+import time
+
+
+class Display:
+    def __init__(self, size="1280x1024"):
+        r, w = os.pipe()
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24", "-nolisten", "tcp"],
+                                     pass_fds=(w,), stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(r, 16)
+            if not chunk:
+                os.close(r)
+                self.close()
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(r)
+        self.name = ":" + number.decode().strip()
+        # What a program started on this display needs: the display itself and Qt's own choice of platform.
+        self.env = dict(os.environ, DISPLAY=self.name)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+
+    def run(self, *args, **kw):
+        """Runs a command on this display; its output comes back as text."""
+        return subprocess.run(list(args), env=self.env, capture_output=True, text=True, **kw)
+
+    def xdotool(self, *args, check=False):
+        return self.run("xdotool", *args, check=check)
+
+    def find(self, title, timeout=20.0, prefix=False):
+        """The last visible window whose title is `title` (or begins with it), or None after `timeout` seconds."""
+        pattern = "^" + title + ("" if prefix else "$")
+        end = time.monotonic() + timeout
+        while True:
+            found = self.xdotool("search", "--onlyvisible", "--name", pattern).stdout.split()
+            if found or time.monotonic() >= end:
+                return found[-1] if found else None
+            time.sleep(0.05)
+
+    def geometry(self, window):
+        """(x, y, width, height) of a window on the screen."""
+        shell = self.xdotool("getwindowgeometry", "--shell", window).stdout
+        g = dict(line.split("=", 1) for line in shell.split() if "=" in line)
+        return tuple(int(g.get(k, 0)) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+        self.proc.wait()
