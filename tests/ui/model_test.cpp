@@ -4,11 +4,11 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QPaintEvent>
 #include <QTemporaryDir>
 #include <QWindow>
 
 #include "game/frmOyun.h"
+#include "support/painting.h"
 #include "support/test_program.h"
 #include "ui/view.h"
 
@@ -118,27 +118,8 @@ TEST_F(Model, StoredOrderIsTheOrderOfTheLayers) {
 
 // --- painting -----------------------------------------------------------------------------------------------
 
-// Lets a screen's window draw everything it has been given: waits until the window is on screen and has handed the
-// changes it gathered for the display frame to Qt, then delivers the paint they cause.
-void settle(const ui::Screen& s) {
-  const ui::ScreenView& view = *s.view();
-  auto handedOver = [&] { return view.windowHandle() && view.windowHandle()->isExposed() && !view.framePending(); };
-  while (!handedOver()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents();
-}
-
-struct PaintSpy : QObject {
-  QRegion painted;
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) {
-      painted += static_cast<QPaintEvent*>(e)->region();
-      ++paints;
-    }
-    return false;
-  }
-};
+using testing_support::PaintSpy;
+using testing_support::settle;
 
 struct Painting : Fixture {
   Painting() : Fixture(&views) {}
@@ -153,21 +134,21 @@ TEST_F(Painting, MovingOneControlRepaintsOnlyWhereItWasAndIs) {
   slot.setPicture(game.control("imgMetal").picture());
   slot.move(3000, 1500);
   slot.setVisible(true);
-  settle(game);
+  settle();
   PaintSpy spy;
   game.view()->installEventFilter(&spy);
 
   slot.setTop(1505);  // a third of a pixel: nothing to draw
-  settle(game);
+  settle();
   EXPECT_EQ(spy.paints, 0);
 
   slot.setTop(1515);  // one pixel down
-  settle(game);
+  settle();
   EXPECT_EQ(spy.painted, QRegion(200, 100, 30, 25) + QRegion(200, 101, 30, 25));
 
   spy.painted = {};
   game.get<ui::Label>("Label1").setCaption("-120");
-  settle(game);
+  settle();
   EXPECT_TRUE(QRect(0, 0, 640, 430).intersected(spy.painted.boundingRect()).isEmpty());
 }
 
@@ -180,7 +161,7 @@ TEST_F(Painting, AMissingOrDamagedMovieShowsAPlainPlayerAndTheScreenGoesOn) {
   for (const QString& dir : {QStringLiteral("/nonexistent"), folder.path()}) {
     testing_support::TestProgram t(&views, dir);
     ui::Screen& s = t.show("frmYonerge");
-    settle(s);
+    settle();
     const QImage shot = s.view()->grab().toImage();
     EXPECT_EQ(shot.pixelColor(100, 100), QColor(0xC8, 0xC8, 0xC8)) << dir.toStdString();
     t.program->event([&] { s.raiseClick(s.control("picAc")); });  // the buttons still work

@@ -6,36 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QPaintEvent>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "game/frmOyun.h"
 #include "media/swf/swf.h"
+#include "support/painting.h"
 #include "support/test_program.h"
 #include "swf/actions.h"
 
 namespace {
 
-void settle(int ms = 60) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-struct PaintSpy : QObject {
-  QRegion painted;
-  int paints = 0;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) {
-      painted += static_cast<QPaintEvent*>(e)->region();
-      ++paints;
-    }
-    return false;
-  }
-};
+using testing_support::PaintSpy;
+using testing_support::settle;
 
 // The real windows, with movies from the build folder.
 struct View : testing::Test, testing_support::TestProgram {
@@ -94,11 +78,11 @@ TEST_F(View, TheMouseReachesTheSameControlsAtEveryScale) {
     const QPoint at = expectedWindowPoint(v, centre);
     EXPECT_EQ(v.toPicture(at).toPoint(), centre.toPoint());
     QTest::mouseMove(&v, at);
-    settle(10);
+    settle();
     const auto& highlighted = menu.get<ui::ImageList>("imlIsaret").ListImages(c.button);
     EXPECT_EQ(menu.control("imgButton", int16_t(c.button)).picture(), highlighted) << c.fullScreen;
     QTest::mouseClick(&v, Qt::LeftButton, {}, at);
-    settle(10);
+    settle();
     ui::Screen* opened = program->existing(c.opens);
     ASSERT_TRUE(opened && opened->loaded()) << c.fullScreen;
     EXPECT_EQ(opened->view()->isFullScreen(), c.fullScreen);  // a screen opened in full screen opens full screen
@@ -142,11 +126,11 @@ TEST_F(View, TheCloseButtonDoesWhatTheCloseBoxDoes) {
   const QImage shot = scores.grab().toImage();
   EXPECT_NE(shot.pixelColor(button.center()), shot.pixelColor(button.topLeft() - QPoint(4, -4)));  // it can be seen
   QTest::mouseClick(&scores, Qt::LeftButton, {}, button.center());
-  settle(10);
+  settle();
   EXPECT_FALSE(program->screen("frmSkorlar").loaded());
   EXPECT_FALSE(quit);
   QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.closeButtonRect().center());  // on the menu: the end
-  settle(10);
+  settle();
   EXPECT_TRUE(quit);
 }
 
@@ -190,7 +174,7 @@ TEST_F(View, AMovieFrameRepaintsOnlyWhatTheMovieChanged) {
       v.installEventFilter(&spy);
       v.advanceMovies();
       twin.advance();
-      settle(20);
+      settle();
       v.removeEventFilter(&spy);
       const QRegion expected = twin.takeChanged(target).translated(w.topLeft());
       EXPECT_EQ(spy.painted, expected) << fullScreen << " frame " << frame;

@@ -1,0 +1,48 @@
+// For tests that paint real windows: waiting until the windows have drawn what they were given, and a record of
+// the paints a widget receives.
+#pragma once
+
+#include <QApplication>
+#include <QEvent>
+#include <QObject>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QWidget>
+#include <QWindow>
+
+#include "ui/view.h"
+
+namespace testing_support {
+
+// Lets every shown window draw everything it has been given: waits until each is on screen and has handed the
+// changes it gathered for the display frame to Qt, then delivers the paints they cause. No fixed wait: a busy
+// machine only makes it take longer.
+inline void settle() {
+  auto handedOver = [] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      const auto* view = dynamic_cast<const ui::ScreenView*>(w);
+      if (view && view->isVisible() &&
+          (!view->windowHandle() || !view->windowHandle()->isExposed() || view->framePending()))
+        return false;
+    }
+    return true;
+  };
+  while (!handedOver()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+}
+
+// Gathers the regions of the paint events of the widget it filters.
+struct PaintSpy : QObject {
+  QRegion painted;
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      painted += static_cast<QPaintEvent*>(e)->region();
+      ++paints;
+    }
+    return false;
+  }
+};
+
+}  // namespace testing_support
