@@ -1,5 +1,7 @@
 #include "app/runner.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,7 +13,9 @@
 #include <string>
 #include <utility>
 
+#include "app/scripted.h"
 #include "media/audio/audio_player.h"
+#include "scores/score_file.h"
 #include "screens/screens.h"
 
 namespace app {
@@ -49,6 +53,21 @@ bool isScreen(const QString& name) {
 
 QJsonValue number(float v) { return QJsonValue(double(v)); }
 
+// Openings that many scripts share, named for what they bring about; `use NAME` runs their lines as if they stood
+// in the script. Each catch releases one piece into slot 0 at Left 4300, inside the standing child's catch area
+// (4200 to 5535), and lets it fall for the movement ticks its kind's first speed takes to reach the child.
+struct Preamble {
+  const char* name;
+  std::initializer_list<const char*> lines;
+};
+const Preamble kPreambles[] = {
+    {"one metal piece caught", {"rng 0 0.015 0.43005", "timer tmrSec 1", "timer tmrHareket 1084"}},
+    {"one glass piece caught", {"rng 0 0.115 0.43005", "timer tmrSec 1", "timer tmrHareket 542"}},
+    {"one paper piece caught", {"rng 0 0.165 0.43005", "timer tmrSec 1", "timer tmrHareket 362"}},
+    {"one waste piece caught", {"rng 0 0.225 0.43005", "timer tmrSec 1", "timer tmrHareket 217"}},
+    {"one heart piece caught", {"rng 0 0.255 0.43005", "timer tmrSec 1", "timer tmrHareket 201"}},
+};
+
 QJsonObject describe(const ui::Control& c) {
   using ui::Kind;
   QJsonObject o;
@@ -79,42 +98,6 @@ QJsonObject describe(const ui::Control& c) {
 }
 
 }  // namespace
-
-class Runner::ScriptRandom : public ui::Random {
- public:
-  void Randomize() override {}  // the script's stream stands in for the clock
-  double Rnd() override {
-    if (!queued.empty()) {
-      const double r = queued.front();
-      queued.pop_front();
-      return r;
-    }
-    return stream.next();
-  }
-  ui::SplitMix64 stream{0};
-  std::deque<double> queued;
-};
-
-class Runner::ScriptDialogs : public ui::Dialogs {
- public:
-  explicit ScriptDialogs(std::vector<Box>& boxes) : boxes_(boxes) {}
-  void message(const QString& title, const QString& text) override {
-    boxes_.push_back({"message", title, text, std::nullopt});
-  }
-  std::optional<QString> input(const QString& title, const QString& prompt) override {
-    if (atInput) std::exchange(atInput, nullptr)();
-    if (answers.empty()) throw Stop{3, QStringLiteral("an input box opened with no answer queued")};
-    std::optional<QString> a = answers.front();
-    answers.pop_front();
-    boxes_.push_back({"input", title, prompt, a});
-    return a;
-  }
-  std::deque<std::optional<QString>> answers;
-  std::function<void()> atInput;
-
- private:
-  std::vector<Box>& boxes_;
-};
 
 // The keyboard's auto-repeat on the script's clock: `repeat MS` lets a held press be held that much longer.
 class Runner::ScriptRepeat : public ui::KeyRepeat {
@@ -155,14 +138,15 @@ class Runner::RecordingAudio : public media::AudioControl {
 
 Runner::Runner(const QString& folder, const QString& scoreFolder,
                std::optional<std::chrono::milliseconds> scoreLockWait)
-    : random_(std::make_unique<ScriptRandom>()),
-      dialogs_(std::make_unique<ScriptDialogs>(boxes_)),
-      repeat_(std::make_unique<ScriptRepeat>()) {
+    : random_(std::make_unique<QueuedRandom>()),
+      boxes_(std::make_unique<ScriptedBoxes>()),
+      repeat_(std::make_unique<ScriptRepeat>()),
+      fileFolder_(scoreFolder.isEmpty() ? folder : scoreFolder) {
   ui::Program::Services services;
   services.folder = folder;
   services.scoreFolder = scoreFolder;
   services.random = random_.get();
-  services.dialogs = dialogs_.get();
+  services.dialogs = boxes_.get();
   services.keyRepeat = repeat_.get();
   services.audio = [this](const QString& control) { return std::make_unique<RecordingAudio>(control, audio_); };
   services.scoreLockWait = scoreLockWait;
@@ -171,7 +155,7 @@ Runner::Runner(const QString& folder, const QString& scoreFolder,
 
 Runner::~Runner() = default;
 
-void Runner::atNextInput(std::function<void()> action) { dialogs_->atInput = std::move(action); }
+void Runner::atNextInput(std::function<void()> action) { boxes_->atNextInput = std::move(action); }
 
 int Runner::run(std::istream& in, Streams streams) {
   std::ostream& out = streams.out;
@@ -182,6 +166,7 @@ int Runner::run(std::istream& in, Streams streams) {
       execute(QString::fromUtf8(raw), out);
       out.flush();
     }
+    finish();
   } catch (const Stop& stop) {
     err << stop.message.toStdString() << '\n';
     return stop.code;
@@ -266,7 +251,9 @@ struct Runner::Line {
 
 const QHash<QString, Runner::Command>& Runner::commands() {
   static const QHash<QString, Command> table{
-      {"dump", {[](const Line& l, std::ostream& out) { out << l.runner.dump().toStdString() << '\n'; }, true}},
+      {"dump",
+       {.run = [](const Line& l, std::ostream& out) { out << l.runner.dump().toStdString() << '\n'; },
+        .afterEnd = true}},
       {"seed", {[](const Line& l, std::ostream&) {
          bool ok = false;
          const qulonglong n = l.words.size() == 2 ? l.words[1].toULongLong(&ok) : 0;
@@ -290,21 +277,27 @@ const QHash<QString, Runner::Command>& Runner::commands() {
          ui::Screen& s = l.loadedScreen(1);
          l.program().event([&] { s.Unload(); });
        }}},
-      {"click", {[](const Line& l, std::ostream&) { l.controlEvent(&ui::Screen::raiseClick); }}},
+      {"click",
+       {.run = [](const Line& l, std::ostream&) { l.controlEvent(&ui::Screen::raiseClick); }, .repeats = true}},
       // mousemove CONTROL [INDEX] and mousemove SCREEN are the events the screen's code handles; mousemove SCREEN
       // X Y is the pointer as the window reports it.
-      {"mousemove", {[](const Line& l, std::ostream&) {
-         if (l.words.size() == 4) {
-           l.pointerEvent(&ui::Screen::pointerMoved);
-         } else if (l.words.size() == 2 && isScreen(l.words[1])) {
-           ui::Screen& s = l.loadedScreen(1);
-           l.program().event([&] { s.MouseMove(); });
-         } else {
-           l.controlEvent(&ui::Screen::raiseMouseMove);
-         }
-       }}},
-      {"mousedown", {[](const Line& l, std::ostream&) { l.pointerEvent(&ui::Screen::pointerPressed); }}},
-      {"mouseup", {[](const Line& l, std::ostream&) { l.pointerEvent(&ui::Screen::pointerReleased); }}},
+      {"mousemove",
+       {.run =
+            [](const Line& l, std::ostream&) {
+              if (l.words.size() == 4) {
+                l.pointerEvent(&ui::Screen::pointerMoved);
+              } else if (l.words.size() == 2 && isScreen(l.words[1])) {
+                ui::Screen& s = l.loadedScreen(1);
+                l.program().event([&] { s.MouseMove(); });
+              } else {
+                l.controlEvent(&ui::Screen::raiseMouseMove);
+              }
+            },
+        .repeats = true}},
+      {"mousedown",
+       {.run = [](const Line& l, std::ostream&) { l.pointerEvent(&ui::Screen::pointerPressed); }, .repeats = true}},
+      {"mouseup",
+       {.run = [](const Line& l, std::ostream&) { l.pointerEvent(&ui::Screen::pointerReleased); }, .repeats = true}},
       {"repeat", {[](const Line& l, std::ostream&) {
          if (l.words.size() != 2) fail("usage: repeat MS");
          bool ok = false;
@@ -312,60 +305,131 @@ const QHash<QString, Runner::Command>& Runner::commands() {
          if (!ok || ms < 0 || ms > 3600000) fail("bad repeat time: " + l.words[1]);
          l.runner.repeat_->hold(ms);
        }}},
-      {"done", {[](const Line& l, std::ostream&) { l.controlEvent(&ui::Screen::raiseDone); }}},
-      {"timer", {[](const Line& l, std::ostream&) {
-         const QStringList& words = l.words;
-         if (words.size() < 2 || words.size() > 3) fail("usage: timer TIMER [COUNT]");
-         const auto owner = ownerOf(words[1]);
-         if (!owner || owner->kind != ui::Kind::Timer) fail(words[1] + " is not a timer");
-         long long count = 1;
-         if (words.size() == 3) {
-           bool ok = false;
-           count = words[2].toLongLong(&ok);
-           if (!ok || count < 1) fail("bad timer count: " + words[2]);
-         }
-         // The timer stops firing as soon as its screen closes or its code turns it off.
-         for (long long i = 0; i < count; ++i) {
-           ui::Screen* s = l.program().existing(owner->screen);
-           if (!s || !s->loaded()) break;
-           auto* t = dynamic_cast<ui::Timer*>(s->find(words[1], std::nullopt));
-           if (!t || !t->Enabled()) break;
-           l.program().event([&] { s->raiseTimer(*t); });
-         }
-       }}},
+      {"done", {.run = [](const Line& l, std::ostream&) { l.controlEvent(&ui::Screen::raiseDone); }, .repeats = true}},
+      {"timer",
+       {.run =
+            [](const Line& l, std::ostream&) {
+              const QStringList& words = l.words;
+              if (words.size() < 2 || words.size() > 3) fail("usage: timer TIMER [COUNT]");
+              const auto owner = ownerOf(words[1]);
+              if (!owner || owner->kind != ui::Kind::Timer) fail(words[1] + " is not a timer");
+              long long count = 1;
+              if (words.size() == 3) {
+                bool ok = false;
+                count = words[2].toLongLong(&ok);
+                if (!ok || count < 1) fail("bad timer count: " + words[2]);
+              }
+              // The timer stops firing as soon as its screen closes or its code turns it off.
+              for (long long i = 0; i < count; ++i) {
+                ui::Screen* s = l.program().existing(owner->screen);
+                if (!s || !s->loaded()) break;
+                auto* t = dynamic_cast<ui::Timer*>(s->find(words[1], std::nullopt));
+                if (!t || !t->Enabled()) break;
+                l.program().event([&] { s->raiseTimer(*t); });
+              }
+            },
+        .repeats = true}},
       // keydown SCREEN CODE [SHIFT]: a key pressed, as the window reports it.
-      {"keydown", {[](const Line& l, std::ostream&) {
-         if (l.words.size() != 3 && l.words.size() != 4) fail("usage: keydown SCREEN CODE [SHIFT]");
-         ui::Screen& s = l.loadedScreen(1);
-         const int16_t code = l.integer(2);
-         const int16_t shift = l.words.size() == 4 ? l.integer(3) : int16_t(0);
-         l.program().event([&] { s.keyPressed(code, shift); });
-       }}},
+      {"keydown",
+       {.run =
+            [](const Line& l, std::ostream&) {
+              if (l.words.size() != 3 && l.words.size() != 4) fail("usage: keydown SCREEN CODE [SHIFT]");
+              ui::Screen& s = l.loadedScreen(1);
+              const int16_t code = l.integer(2);
+              const int16_t shift = l.words.size() == 4 ? l.integer(3) : int16_t(0);
+              l.program().event([&] { s.keyPressed(code, shift); });
+            },
+        .repeats = true}},
       {"keyup",
-       {[](const Line& l, std::ostream&) { l.keyEvent([](ui::Screen& s, int16_t code) { s.KeyUp(code, 0); }); }}},
+       {.run = [](const Line& l, std::ostream&) { l.keyEvent([](ui::Screen& s, int16_t code) { s.KeyUp(code, 0); }); },
+        .repeats = true}},
       {"keypress",
-       {[](const Line& l, std::ostream&) { l.keyEvent([](ui::Screen& s, int16_t code) { s.KeyPress(code); }); }}},
+       {.run = [](const Line& l, std::ostream&) { l.keyEvent([](ui::Screen& s, int16_t code) { s.KeyPress(code); }); },
+        .repeats = true}},
       {"answer", {[](const Line& l, std::ostream&) {
          const qsizetype at = l.text.indexOf(QStringLiteral("answer"));
          const QString text = l.text.size() > at + 6 ? l.text.mid(at + 7) : QString();
-         l.runner.dialogs_->answers.push_back(text);
+         l.runner.boxes_->answers.push_back(text);
        }}},
-      {"cancel", {[](const Line& l, std::ostream&) { l.runner.dialogs_->answers.push_back(std::nullopt); }}},
+      {"cancel",
+       {.run = [](const Line& l, std::ostream&) { l.runner.boxes_->answers.push_back(std::nullopt); },
+        .repeats = true}},
+      // file NAME, then the file's lines, then a line "end": the text file NAME, written into the folder that
+      // holds "skor.dat" when the end line comes.
+      {"file", {[](const Line& l, std::ostream&) {
+         if (l.words.size() != 2) fail("usage: file NAME, then its lines, then end");
+         const QString& name = l.words[1];
+         if (name.contains('/') || name.contains('\\') || name == "." || name == "..") fail("bad file name: " + name);
+         l.runner.block_ = Block{name, {}};
+       }}},
+      {"use", {[](const Line& l, std::ostream& out) {
+         const QString name = l.words.mid(1).join(' ');
+         QStringList known;
+         for (const Preamble& p : kPreambles) {
+           if (name == QLatin1String(p.name)) {
+             for (const char* line : p.lines) l.runner.runLine(QString::fromLatin1(line), out);
+             return;
+           }
+           known << QString::fromLatin1(p.name);
+         }
+         fail("unknown preamble \"" + name + "\"; known: " + known.join(", "));
+       }}},
   };
   return table;
 }
 
 void Runner::execute(const QString& rawLine, std::ostream& out) {
-  Line line{*this, rawLine, {}, {}};
-  if (line.text.endsWith('\r')) line.text.chop(1);
-  line.trimmed = line.text.trimmed();
+  QString text = rawLine;
+  if (text.endsWith('\r')) text.chop(1);
+  if (!block_) {
+    runLine(text, out);
+  } else if (text.trimmed() == QLatin1String("end")) {
+    endBlock();
+  } else {
+    block_->lines << text;
+  }
+}
+
+void Runner::runLine(const QString& text, std::ostream& out) {
+  Line line{*this, text, text.trimmed(), {}};
   if (line.trimmed.isEmpty() || line.trimmed.startsWith('#')) return;
   line.words = line.trimmed.split(' ', Qt::SkipEmptyParts);
   const auto command = commands().find(line.words[0]);
-  if (program_->ended() && (command == commands().end() || !command->afterEnd))
-    fail("the program has ended: " + line.trimmed);
-  if (command == commands().end()) fail("unknown command: " + line.words[0]);
-  command->run(line, out);
+  const bool known = command != commands().end();
+  int times = 1;
+  if (known && command->repeats && line.words.size() > 1 && line.words.last().startsWith('x')) {
+    bool ok = false;
+    times = line.words.last().mid(1).toInt(&ok);
+    if (!ok || times < 1) fail("bad repeat count: " + line.words.last());
+    line.words.removeLast();
+  }
+  for (int i = 0; i < times; ++i) {
+    if (program_->ended() && (!known || !command->afterEnd)) fail("the program has ended: " + line.trimmed);
+    if (!known) fail("unknown command: " + line.words[0]);
+    try {
+      command->run(line, out);
+    } catch (const ScriptedBoxes::Unanswered&) {
+      throw Stop{3, QStringLiteral("an input box opened with no answer queued")};
+    }
+  }
+}
+
+void Runner::endBlock() {
+  const Block block = *std::exchange(block_, std::nullopt);
+  QFile f(QDir(fileFolder_).filePath(block.file));
+  const QByteArray bytes = textFile(block.lines);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush())
+    fail("cannot write " + f.fileName() + ": " + f.errorString());
+}
+
+void Runner::finish() {
+  if (block_) fail("the script ends inside file " + block_->file + ": no end line");
+}
+
+QByteArray Runner::textFile(const QStringList& lines) {
+  QByteArray bytes;
+  for (const QString& line : lines) bytes += scores::encodeWindows1254(line) + "\r\n";
+  return bytes;
 }
 
 QByteArray Runner::dump() {
@@ -384,7 +448,7 @@ QByteArray Runner::dump() {
   }
   d["SkorTablosu"] = table;
   QJsonArray boxes;
-  for (const Box& b : boxes_) {
+  for (const ScriptedBoxes::Box& b : boxes_->shown) {
     QJsonObject o{{"kind", b.kind}, {"title", b.title}};
     if (b.kind == "message") {
       o["text"] = b.text;
@@ -394,7 +458,7 @@ QByteArray Runner::dump() {
     }
     boxes.append(o);
   }
-  boxes_.clear();
+  boxes_->shown.clear();
   d["boxes"] = boxes;
   QJsonArray audio;
   for (const AudioWord& a : audio_) audio.append(QJsonObject{{"control", a.control}, {"op", a.op}, {"value", a.value}});

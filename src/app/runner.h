@@ -14,6 +14,9 @@
 
 namespace app {
 
+class QueuedRandom;
+class ScriptedBoxes;
+
 // The scenario runner: drives the real screens and their code from a script, without a display. Timers fire only
 // when the script says so, boxes are answered from a queue, audio players only record what they are told.
 class Runner {
@@ -33,8 +36,15 @@ class Runner {
   // Runs a whole script. Returns the exit code: 0 at the end of the script, 2 for a faulty script, 3 for an input
   // box with no queued answer, 4 for a run-time error of the program.
   int run(std::istream& in, Streams streams);
-  // One command line; throws Stop to end the run.
+  // One line of a script; throws Stop to end the run.
   void execute(const QString& line, std::ostream& out);
+  // The end of the script: throws Stop when it leaves a block of lines open.
+  void finish();
+  // Whether the lines now go into a block (a `file`) rather than being commands.
+  bool readingBlock() const { return block_.has_value(); }
+  // The bytes of a text file given as lines, as the program's own files hold text: Windows-1254, each line ended
+  // by CR LF.
+  static QByteArray textFile(const QStringList& lines);
   QByteArray dump();
   // Runs `action` once, when the next input box opens and before it takes its answer: what another copy of the
   // program does while the player types a name.
@@ -48,14 +58,8 @@ class Runner {
   };
 
  private:
-  class ScriptRandom;
-  class ScriptDialogs;
   class ScriptRepeat;
   class RecordingAudio;
-  struct Box {
-    QString kind, title, text;
-    std::optional<QString> answer;
-  };
   struct AudioWord {
     QString control, op, value;
   };
@@ -64,15 +68,24 @@ class Runner {
   struct Command {
     void (*run)(const Line&, std::ostream& out);
     bool afterEnd = false;  // may run once the program has ended
+    bool repeats = false;   // takes a repeat count: the line's last word xN runs it N times
   };
   static const QHash<QString, Command>& commands();
+  // The lines of a file being given in the script, up to its `end` line.
+  struct Block {
+    QString file;
+    QStringList lines;
+  };
+  void runLine(const QString& line, std::ostream& out);
+  void endBlock();
 
-  std::unique_ptr<ScriptRandom> random_;
-  std::unique_ptr<ScriptDialogs> dialogs_;
+  std::unique_ptr<QueuedRandom> random_;
+  std::unique_ptr<ScriptedBoxes> boxes_;
   std::unique_ptr<ScriptRepeat> repeat_;
   screens::Screens screens_;
   std::unique_ptr<ui::Program> program_;
-  std::vector<Box> boxes_;
+  QString fileFolder_;  // where `file` puts its files: the folder that holds "skor.dat"
+  std::optional<Block> block_;
   std::vector<AudioWord> audio_;
 };
 

@@ -132,15 +132,9 @@ TEST(ScoreFolder, UserDataFolderFollowsXdgDataHome) {
 // beats the empty table, so the player is asked for a name and the table is saved.
 constexpr const char* kOneCatchThenEnd = R"(start
 click imgButton 4
-rng 0 0.01 0.43
-timer tmrSec 1
-timer tmrHareket 1084
+use one metal piece caught
 answer Deniz
-keypress frmOyun 13
-keypress frmOyun 13
-keypress frmOyun 13
-keypress frmOyun 13
-keypress frmOyun 13
+keypress frmOyun 13 x5
 )";
 
 // The installed program's folder comes from the package the packaging check extracted

@@ -25,15 +25,9 @@ OLD = b"".join(b'"Eski%d",0\r\n' % i for i in range(1, 11))
 # A game that scores 1 (a metal piece caught), then five Enters: rank 1, the name "Ali".
 TOP_TEN = """start
 click imgButton 4
-rng 0 0.015 0.43005
-timer tmrSec 1
-timer tmrHareket 1084
+use one metal piece caught
 answer Ali
-keypress frmOyun 13
-keypress frmOyun 13
-keypress frmOyun 13
-keypress frmOyun 13
-keypress frmOyun 13
+keypress frmOyun 13 x5
 dump
 """
 failures = []

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "app/desktop.h"
+#include "app/scripted.h"
 #include "app/signals.h"
 #include "game/frmOyun.h"
 #include "screens/screens.h"
@@ -24,12 +25,6 @@
 #include "ui/view.h"
 
 namespace {
-
-class FixedRandom : public ui::Random {
- public:
-  void Randomize() override {}
-  double Rnd() override { return 0.5; }
-};
 
 void ready() {
   std::printf("ready\n");
@@ -49,7 +44,7 @@ int main(int argc, char** argv) {
   app::installTerminationHandling(app);
   ui::installFonts();
 
-  FixedRandom random;
+  app::QueuedRandom random;
   app::Desktop desktop(QString::fromLocal8Bit(argv[2]), &random);
   screens::Screens screens;
   ui::Program program(desktop.services, screens.factory());

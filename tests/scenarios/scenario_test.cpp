@@ -5,11 +5,15 @@
 //                                  expect screens.frmOyun.controls[imgCop 3].visible = false
 //                                  expect Skor = -5
 //   expect-exit CODE         the script must end the run with this exit code (last line)
-//   folder-file NAME HEX     a file put into the program's folder before the run ("skor.dat", …)
+//   folder-file NAME HEX     a file put into the program's folder at this point, byte by byte (damaged files;
+//                            a text file is given with the runner's own `file NAME` … `end`)
 //   expect-file NAME HEX     the bytes a file of the folder must hold at this point
+//   expect-file NAME         the same for a text file, given as lines up to a line "end" (as `file` writes them:
+//                            Windows-1254, CR LF after every line)
 //   expect-start PATH = JSON the dumped text at PATH begins with the given text (for texts that name the folder)
 //   folder-file-at-input NAME HEX   the file is put into the folder when the next input box opens, before it is
-//                            answered: another copy of the game saving while the player types a name
+//                            answered: another copy of the game saving while the player types a name; without
+//                            HEX, the text file of the lines up to "end"
 //   folder-lock NAME         the test holds this lock file of the folder to the end of the run: another copy of
 //                            the game that hangs in the middle of a save
 // Saves wait a short time for another copy's lock, so that a script with a held lock runs quickly.
@@ -27,6 +31,7 @@
 #include <QLockFile>
 #include <QTemporaryDir>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -92,10 +97,41 @@ TEST_P(Scenario, Runs) {
   int lineNo = 0;
   // One dump serves every check up to the next command: a dump empties the runner's box and audio records.
   std::optional<QJsonObject> snapshot;
-  for (const QString& raw : lines) {
-    ++lineNo;
+  // A step of the runner: a line, or the end of the script; once the run has stopped, none.
+  auto run = [&](const std::function<void()>& step) {
+    if (exitCode != 0) return;
+    snapshot.reset();
+    try {
+      step();
+    } catch (const app::Runner::Stop& stop) {
+      exitCode = stop.code;
+      message = stop.message;
+    } catch (const ui::RuntimeError& e) {
+      exitCode = 4;
+      message = e.what();
+    }
+  };
+  // The bytes a check or fixture gives: its HEX word, or without one the text file of the lines up to "end".
+  auto bytesOf = [&](const QStringList& words) -> std::optional<QByteArray> {
+    if (words.size() > 2) return QByteArray::fromHex(words[2].toLatin1());
+    QStringList text;
+    while (lineNo < lines.size()) {
+      QString raw = lines[lineNo++];
+      if (raw.endsWith('\r')) raw.chop(1);
+      if (raw.trimmed() == QLatin1String("end")) return app::Runner::textFile(text);
+      text << raw;
+    }
+    ADD_FAILURE() << words[1].toStdString() << ": the script ends before the file's end line";
+    return std::nullopt;
+  };
+  while (lineNo < lines.size()) {
+    const QString& raw = lines[lineNo++];
     const QString line = raw.trimmed();
     SCOPED_TRACE(QStringLiteral("%1:%2: %3").arg(file).arg(lineNo).arg(line).toStdString());
+    if (runner.readingBlock()) {
+      run([&] { runner.execute(raw, out); });
+      continue;
+    }
     if (line.startsWith("folder-file ")) {
       const QStringList w = line.split(' ', Qt::SkipEmptyParts);
       QFile file(folder.filePath(w[1]));
@@ -105,7 +141,9 @@ TEST_P(Scenario, Runs) {
     }
     if (line.startsWith("folder-file-at-input ")) {
       const QStringList w = line.split(' ', Qt::SkipEmptyParts);
-      runner.atNextInput([path = folder.filePath(w[1]), bytes = QByteArray::fromHex(w.value(2).toLatin1())] {
+      const auto bytes = bytesOf(w);
+      ASSERT_TRUE(bytes);
+      runner.atNextInput([path = folder.filePath(w[1]), bytes = *bytes] {
         QFile file(path);
         if (file.open(QIODevice::WriteOnly)) file.write(bytes);
       });
@@ -119,8 +157,10 @@ TEST_P(Scenario, Runs) {
     if (line.startsWith("expect-file ")) {
       const QStringList w = line.split(' ', Qt::SkipEmptyParts);
       QFile file(folder.filePath(w[1]));
+      const auto bytes = bytesOf(w);
+      ASSERT_TRUE(bytes);
       ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "missing " << w[1].toStdString();
-      EXPECT_EQ(file.readAll().toHex().toStdString(), w.value(2).toLower().toStdString());
+      EXPECT_EQ(file.readAll().toHex().toStdString(), bytes->toHex().toStdString());
       continue;
     }
     if (line.startsWith("expect-exit ")) {
@@ -157,27 +197,22 @@ TEST_P(Scenario, Runs) {
       }
       continue;
     }
-    if (exitCode != 0) continue;
-    snapshot.reset();
-    try {
-      runner.execute(raw, out);
-    } catch (const app::Runner::Stop& stop) {
-      exitCode = stop.code;
-      message = stop.message;
-    } catch (const ui::RuntimeError& e) {
-      exitCode = 4;
-      message = e.what();
-    }
+    run([&] { runner.execute(raw, out); });
   }
+  run([&] { runner.finish(); });
   EXPECT_EQ(exitCode, expectedExit) << message.toStdString();
 }
 
-std::vector<std::string> scripts() {
+// The scripts in the subfolders: those of runner/ (`ofRunner`), which test the runner's own language, or all the
+// others, which test the game through it.
+std::vector<std::string> scripts(bool ofRunner) {
   QStringList all;
-  QDirIterator it(QStringLiteral(SCENARIO_DIR), {"*.txt"}, QDir::Files, QDirIterator::Subdirectories);
+  const QDir top(QStringLiteral(SCENARIO_DIR));
+  QDirIterator it(top.path(), {"*.txt"}, QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString path = it.next();
-    if (QFileInfo(path).dir() != QDir(QStringLiteral(SCENARIO_DIR))) all << path;  // scripts live in subfolders
+    const QString folder = top.relativeFilePath(QFileInfo(path).path());
+    if (folder != QLatin1String(".") && (folder == QLatin1String("runner")) == ofRunner) all << path;
   }
   all.sort();
   std::vector<std::string> out;
@@ -193,7 +228,8 @@ std::string testName(const testing::TestParamInfo<std::string>& info) {
   return name.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Scripts, Scenario, testing::ValuesIn(scripts()), testName);
+INSTANTIATE_TEST_SUITE_P(Scripts, Scenario, testing::ValuesIn(scripts(false)), testName);
+INSTANTIATE_TEST_SUITE_P(Runner, Scenario, testing::ValuesIn(scripts(true)), testName);
 
 }  // namespace
 

@@ -1,37 +1,16 @@
 // A program with its screens for tests and benchmarks: no windows unless asked, random draws from a queue (then a
-// fixed SplitMix64 stream), boxes answered at once.
+// fixed SplitMix64 stream), boxes answered at once with the name "Deniz".
 #pragma once
 
 #include <QCoreApplication>
-#include <deque>
 #include <memory>
 
+#include "app/scripted.h"
 #include "screens/screens.h"
 #include "ui/fonts.h"
 #include "ui/program.h"
 
 namespace testing_support {
-
-class QueueRandom : public ui::Random {
- public:
-  void Randomize() override {}
-  double Rnd() override {
-    ++draws;
-    if (queued.empty()) return stream.next();
-    const double r = queued.front();
-    queued.pop_front();
-    return r;
-  }
-  std::deque<double> queued;
-  ui::SplitMix64 stream{1};
-  int draws = 0;
-};
-
-class AnsweringDialogs : public ui::Dialogs {
- public:
-  void message(const QString&, const QString&) override {}
-  std::optional<QString> input(const QString&, const QString&) override { return QStringLiteral("Deniz"); }
-};
 
 struct TestProgram {
   explicit TestProgram(ui::ViewFactory* views = nullptr, QString folder = QStringLiteral("/nonexistent")) {
@@ -45,8 +24,8 @@ struct TestProgram {
     program->event([&] { program->screen(name).Show(); });
     return program->screen(name);
   }
-  QueueRandom random;
-  AnsweringDialogs dialogs;
+  app::QueuedRandom random{1};
+  app::ScriptedBoxes dialogs{QStringLiteral("Deniz")};
   ui::Program::Services services;
   screens::Screens screens;
   std::unique_ptr<ui::Program> program;

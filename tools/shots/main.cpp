@@ -6,26 +6,12 @@
 #include <QPixmap>
 #include <cstdio>
 
+#include "app/scripted.h"
 #include "screens/screens.h"
 #include "ui/fonts.h"
 #include "ui/view.h"
 
 namespace {
-
-class FixedRandom : public ui::Random {
- public:
-  void Randomize() override {}
-  double Rnd() override { return gen_.next(); }
-
- private:
-  ui::SplitMix64 gen_{11};
-};
-
-class QuietDialogs : public ui::Dialogs {
- public:
-  void message(const QString&, const QString&) override {}
-  std::optional<QString> input(const QString&, const QString&) override { return QStringLiteral("Deniz"); }
-};
 
 bool save(ui::Screen& s, const QDir& out, const QString& file) {
   QCoreApplication::processEvents();
@@ -47,8 +33,8 @@ int main(int argc, char** argv) {
   QDir out(QString::fromLocal8Bit(argv[1]));
   out.mkpath(".");
   ui::installFonts();
-  FixedRandom random;
-  QuietDialogs dialogs;
+  app::QueuedRandom random(11);
+  app::ScriptedBoxes dialogs(QStringLiteral("Deniz"));
   ui::WidgetViews views;
   ui::Program::Services services;
   services.folder = QCoreApplication::applicationDirPath();
