@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "bytes.h"
+#include "painting.h"
 #include "swf.h"
 
 using namespace swftest;
@@ -19,17 +20,10 @@ QImage drawnWith(const QByteArray& filter) {
   Bits p;
   p.u8(0x06).u8(0x01).u16(1).u16(1).ub(0, 1).ub(0, 1).ub(0, 5);
   p.u8(1).raw(filter);
-  QString error;
-  auto m = swf::parseMovie(movie(background(255, 255, 255) + squareShape(1, 300, 300, 200, 200, 100, 50) +
-                                     tag(70, p.bytes()) + showFrame() + end(),
-                                 800, 800),
-                           &error);
-  EXPECT_NE(m, nullptr) << error.toStdString();
-  swf::Player player(m);
-  QImage img(40, 40, QImage::Format_RGB32);
-  QPainter painter(&img);
-  player.paint(painter, QRectF(0, 0, 40, 40));
-  return img;
+  auto m = parse(movie(background(255, 255, 255) + squareShape(1, 300, 300, 200, 200, 100, 50) + tag(70, p.bytes()) +
+                           showFrame() + end(),
+                       800, 800));
+  return paint(swf::Player(m), 40, 40, QImage::Format_RGB32);
 }
 
 QByteArray colourMatrix(const std::array<float, 20>& m) {
@@ -55,8 +49,6 @@ QByteArray gradientFilter(uint8_t id, std::initializer_list<std::pair<QRgb, uint
   b.u32(fixed(4)).u32(fixed(4)).u32(fixed(angle)).u32(fixed(distance)).u16(256).u8(flags);
   return b.bytes();
 }
-
-std::string hex(QRgb c) { return QStringLiteral("#%1").arg(c & 0xFFFFFF, 6, 16, QLatin1Char('0')).toStdString(); }
 
 }  // namespace
 

@@ -8,18 +8,12 @@
 
 #include "actions.h"
 #include "bytes.h"
+#include "painting.h"
 #include "swf.h"
 
 using namespace swftest;
 
 namespace {
-
-std::shared_ptr<const swf::Movie> parseBytes(const QByteArray& bytes) {
-  QString error;
-  auto m = swf::parseMovie(bytes, &error);
-  EXPECT_NE(m, nullptr) << error.toStdString();
-  return m;
-}
 
 // PlaceObject2 placing `id` at `depth` with an instance name.
 QByteArray placeNamed(uint16_t depth, uint16_t id, const char* name, int32_t tx, int32_t ty) {
@@ -126,7 +120,7 @@ TEST(SwfScript, MethodCallsDriveTheTimelinesTheyName) {
                       squareShape(3, 0, 0, 100, 0, 0, 255) + sprite(2, 4, inner + end());
     for (int f = 0; f < 5; ++f)
       tags += c.root[f] + (f == 0 ? place(1, 1) + placeNamed(2, 2, "mc", 0, 100) : moveTo(1, 100 * f, 0)) + showFrame();
-    auto m = parseBytes(movie(tags + end(), 600, 200, 12 << 8, 5));
+    auto m = parse(movie(tags + end(), 600, 200, 12 << 8, 5));
     ASSERT_NE(m, nullptr);
     swf::Player player(m);
     for (size_t i = 0; i < c.rootFrames.size(); ++i) {
@@ -143,10 +137,10 @@ TEST(SwfScript, ATimelineMayTakeAwayTheOneThatToldIt) {
   const QByteArray inner = doAction(callOn(variable("_parent"), "gotoAndStop", pushInt(1), 1) + actionStop() +
                                     callOn(variable("_root"), "gotoAndStop", pushInt(3), 1)) +
                            place(1, 3) + showFrame() + end();
-  auto m = parseBytes(movie(background(255, 255, 255) + squareShape(1, 0, 0, 100, 255, 0, 0) +
-                                squareShape(3, 0, 0, 100, 0, 0, 255) + sprite(2, 1, inner) + place(1, 1) + showFrame() +
-                                placeNamed(2, 2, "mc", 0, 100) + showFrame() + showFrame() + end(),
-                            600, 200, 12 << 8, 3));
+  auto m = parse(movie(background(255, 255, 255) + squareShape(1, 0, 0, 100, 255, 0, 0) +
+                           squareShape(3, 0, 0, 100, 0, 0, 255) + sprite(2, 1, inner) + place(1, 1) + showFrame() +
+                           placeNamed(2, 2, "mc", 0, 100) + showFrame() + showFrame() + end(),
+                       600, 200, 12 << 8, 3));
   ASSERT_NE(m, nullptr);
   swf::Player player(m);
   for (int i = 0; i < 3; ++i) {
