@@ -3,10 +3,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QObject>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -30,6 +32,17 @@ inline void settle() {
   while (!handedOver()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
+}
+
+// Delivers events until `done()` holds, as it will once a timer of the program has fired: a movie's clock, say.
+// Gives up after `ms` milliseconds so that a fault fails the test instead of hanging it; returns whether it held.
+template <class Condition>
+bool waitUntil(Condition done, int ms = 10000) {
+  QTimer wake;
+  wake.start(50);  // wakes the wait below when nothing else happens, so that the deadline is seen
+  QDeadlineTimer deadline(ms);
+  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  return done();
 }
 
 // Gathers the regions of the paint events of the widget it filters.
