@@ -549,7 +549,7 @@ void ScreenView::showMovieChanges(Movie& m) {
 
 ScreenView::MovieLoop* ScreenView::loopOf(const Movie& m) {
   // Small movies only: the child's 89 x 89 box is 31 KB a frame.
-  constexpr qint64 kMostPixels = 128 * 128;
+  constexpr qint64 kMostPixels = qint64{128} * 128;
   constexpr size_t kMostFrames = 120;
   if (m.pointed || m.url.isEmpty() || !m.player) return nullptr;
   const QSize pixels = m.frame.size();
