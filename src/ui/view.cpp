@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QWindow>
 #include <cmath>
 
@@ -37,6 +39,30 @@ constexpr int kFocusMargin = kFocusGap + kFocusEdge + 2;
 const QColor kFocusColour(0x15, 0x4F, 0xC8);
 
 int px(float twips) { return int(std::lround(double(twips) / kTwipsPerPixel)); }
+
+// Draws a movie frame (or the changed part of one) into its image, and returns when it is done.
+// Qt's raster engine hands every antialiased fill taller than a few rows to its global thread pool in slices and
+// waits for them; a movie frame is dozens of such fills, so on a frame of small changes the hand-offs and
+// wake-ups cost more than the filling itself (a fifth of a talking movie's time). A painter working on a thread
+// of that pool fills on its own thread: so the whole frame is drawn there, for one hand-off instead of dozens.
+void drawOnPoolThread(QImage& image, const std::function<void(QPainter&)>& draw) {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  auto drawAll = [&] {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+  };
+  if (!pool || pool->contains(QThread::currentThread())) {
+    drawAll();
+    return;
+  }
+  QSemaphore done;
+  pool->start([&] {
+    drawAll();
+    done.release();
+  });
+  done.acquire();
+}
 
 }  // namespace
 
@@ -452,10 +478,8 @@ void ScreenView::paintControl(QPainter& p, const Control& c, const QRect& r, con
       if (movie->stale || movie->frame.size() != pixels) {
         if (movie->frame.size() != pixels) movie->frame = QImage(pixels, QImage::Format_RGB32);
         movie->frame.setDevicePixelRatio(dpr);
-        QPainter fp(&movie->frame);
-        fp.setRenderHint(QPainter::Antialiasing);
         const QRectF target(0, 0, w.width(), w.height());
-        movie->player->paint(fp, target);
+        drawOnPoolThread(movie->frame, [&](QPainter& fp) { movie->player->paint(fp, target); });
         changedArea(*movie->player, target);  // all of it is drawn now
         movie->stale = false;
       }
@@ -528,8 +552,6 @@ void ScreenView::showMovieChanges(Movie& m) {
     if (loop && at < loop->frames.size()) loop->frames[at] = m.frame;
     return;
   }
-  QPainter fp(&m.frame);
-  fp.setRenderHint(QPainter::Antialiasing);
   // Each shape that moved is prepared whatever the clip, so one rectangle around the changes costs less than many
   // small ones; only where the changes lie far apart are they drawn apart. What is drawn reaches the frame's left
   // edge, so that it equals a full drawing to the last bit (gradients); the window still copies only what changed.
@@ -537,12 +559,13 @@ void ScreenView::showMovieChanges(Movie& m) {
   const QRect around = repaint.boundingRect();
   qint64 area = 0;
   for (const QRect& r : repaint) area += qint64(r.width()) * r.height();
-  if (2 * area >= qint64(around.width()) * around.height())
-    fp.setClipRect(around);
-  else
-    fp.setClipRegion(repaint);
-  m.player->paint(fp, target);
-  fp.end();
+  drawOnPoolThread(m.frame, [&](QPainter& fp) {
+    if (2 * area >= qint64(around.width()) * around.height())
+      fp.setClipRect(around);
+    else
+      fp.setClipRegion(repaint);
+    m.player->paint(fp, target);
+  });
   if (loop && at < loop->frames.size()) loop->frames[at] = m.frame;
   update(changed.translated(w.topLeft()));
 }
