@@ -133,6 +133,35 @@ TEST_F(Movies, GirlMoviesLoopAndKeepTheSoundButtonCalm) {
   for (const MovieCase& c : kGirl) checkMovie(c, QRect(QPoint(456, 408), QPoint(517, 434)));
 }
 
+TEST_F(Movies, StoryAndGirlMoviesChangeOnlyEveryThirdFrame) {
+  // Every repaint of these large movies costs about the same however little changes, so
+  // everything in them, clips inside clips too, changes together on frames 0, 3, 6, ... and
+  // the frames between draw nothing. Two passes, so that the wrap to frame 0 is checked too.
+  std::vector<MovieCase> big(std::begin(kStory), std::end(kStory));
+  big.insert(big.end(), std::begin(kGirl), std::end(kGirl));
+  for (const MovieCase& c : big) {
+    SCOPED_TRACE(c.name);
+    auto movie = load(c.name);
+    ASSERT_NE(movie, nullptr);
+    const QRectF target(0, 0, c.width, c.height);
+    swf::Player player(movie);
+    const int n = static_cast<int>(movie->timeline.frames.size());
+    EXPECT_EQ(n % 3, 0) << "the loop would break the rhythm";
+    (void)player.takeChanged(target);
+    int changing = 0;
+    for (int f = 1; f <= 2 * n; ++f) {
+      player.advance();
+      ASSERT_EQ(player.currentFrame(), f % n);
+      const bool changed = !player.takeChanged(target).isEmpty();
+      if (f % 3 != 0) {
+        EXPECT_FALSE(changed) << "frame " << f % n << " changes";
+      }
+      changing += changed;
+    }
+    EXPECT_GT(changing, 0) << "nothing moves";
+  }
+}
+
 TEST_F(Movies, RepaintingOnlyWhatChangedEqualsAFullRedraw) {
   // One image kept across frames and repainted only where takeChanged() says, against a
   // fresh full drawing of each frame, over a whole loop and into the next one; the small
