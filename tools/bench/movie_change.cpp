@@ -4,8 +4,9 @@
 //
 // Plays each movie for one whole loop of its main timeline (after one loop to settle every clip inside it) at S
 // times its own size (default 1), and prints per movie: the changed area per frame as a share of the movie's
-// rectangle (mean and largest, from the player's takeChanged), the frames that change nothing, and the time to
-// draw one frame: the changed area only (clipped, as the screens repaint) and the whole frame.
+// rectangle (mean and largest, from the player's takeChanged), the frames that change nothing, the repaints a second
+// this asks of a screen playing it at its own rate (what its CPU grows with most), and the time to draw one frame: the
+// changed area only (clipped, as the screens repaint) and the whole frame.
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -30,10 +31,10 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   double scale = 1;
   std::printf(
-      "| movie | frames | changed area per frame: mean / largest (%%) | frames changing nothing |"
+      "| movie | frames | changed area per frame: mean / largest (%%) | frames changing nothing | repaints a second |"
       " changed area drawn, clipped to the region / each rectangle / the bounding rectangle of the exact repaint area"
       " (ms per frame) |"
-      " whole frame drawn (ms per frame) |\n|---|---|---|---|---|---|\n");
+      " whole frame drawn (ms per frame) |\n|---|---|---|---|---|---|---|\n");
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--scale") && i + 1 < argc) {
       scale = std::atof(argv[++i]);
@@ -107,9 +108,10 @@ int main(int argc, char** argv) {
     }
     const double wholeMs = double(t.nsecsElapsed()) * 1e-6 / frames;
     const char* name = std::strrchr(argv[i], '/') ? std::strrchr(argv[i], '/') + 1 : argv[i];
-    std::printf("| %s | %d | %.1f / %.1f | %d | %.2f / %.2f / %.2f | %.2f |\n", name, frames, total / frames, largest,
-                still, double(drawNs) * 1e-6 / frames, double(rectNs) * 1e-6 / frames, double(boundNs) * 1e-6 / frames,
-                wholeMs);
+    const double repaints = double(frames - still) * player.frameRate() / frames;
+    std::printf("| %s | %d | %.1f / %.1f | %d | %.1f | %.2f / %.2f / %.2f | %.2f |\n", name, frames, total / frames,
+                largest, still, repaints, double(drawNs) * 1e-6 / frames, double(rectNs) * 1e-6 / frames,
+                double(boundNs) * 1e-6 / frames, wholeMs);
   }
   return 0;
 }
