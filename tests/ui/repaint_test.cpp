@@ -62,7 +62,7 @@ std::string difference(const QImage& a, const QImage& b) {
 }
 
 // A fast game (the speeds of several minutes into play, in twips a tick) in which, between steps 0 and 102:
-// the child steps right and its walk plays a whole loop and on, then it steps right four times more (its walk now
+// the child steps right and its walk plays a whole loop and on, then it steps right six times more (its walk now
 // shown from the frames kept), three times back left, and stands; a plastic bottle, a glass and an extra life fall
 // into its arms (the score and a heart change); a tin can falls over its left side without being caught; a
 // biohazard sign falls over "Puanınız:" and out at the bottom, costing a heart; paper falls over the first heart.
@@ -73,12 +73,13 @@ struct Release {
   int left;     // twips
 };
 constexpr Release kReleases[] = {{0, 1, 0.205, 4500},  {2, 2, 0.055, 4600}, {4, 3, 0.225, 7000},
-                                 {10, 4, 0.125, 5400}, {20, 5, 0.175, 200}, {40, 0, 0.255, 4800}};
+                                 {10, 4, 0.125, 5400}, {20, 5, 0.175, 200}, {40, 0, 0.255, 5200}};
 struct Key {
   int step;
   int16_t code;  // 37 left, 39 right; 0 lets the last one go
 };
-constexpr Key kKeys[] = {{0, 39}, {45, 39}, {50, 39}, {55, 39}, {60, 39}, {80, 37}, {84, 37}, {88, 37}, {92, 0}};
+constexpr Key kKeys[] = {{0, 39},  {45, 39}, {50, 39}, {55, 39}, {60, 39}, {65, 39},
+                         {70, 39}, {80, 37}, {84, 37}, {88, 37}, {92, 0}};
 constexpr int kSteps = 102;
 
 void startFastGame(GameWindow& w) {
