@@ -302,6 +302,7 @@ TEST(SwfChanges, RegionCoversWhatChangedAndNothingElse) {
     const QRectF target(0, 0, 40, 40);
     EXPECT_EQ(player.takeChanged(target), QRegion(0, 0, 40, 40)) << "a new player repaints everything";
     EXPECT_TRUE(player.takeChanged(target).isEmpty());
+    QImage kept = paint(player, 40, 40, QImage::Format_RGB32);
     player.advance();
     const QRegion region = player.takeChanged(target);
     for (QPoint pt : c.changed) EXPECT_TRUE(region.contains(pt)) << pt.x() << "," << pt.y();
@@ -309,6 +310,16 @@ TEST(SwfChanges, RegionCoversWhatChangedAndNothingElse) {
     if (c.changed.empty()) {
       EXPECT_TRUE(region.isEmpty());
     }
+    // Repainted only there, the picture is the new frame, also where what changed lay at the bottom of the list
+    // and had kept still until then.
+    {
+      QPainter p(&kept);
+      p.setClipRegion(swf::Player::repaintArea(region, target));
+      player.paint(p, target);
+    }
+    swf::Player fresh(m);
+    fresh.seek(1);
+    EXPECT_EQ(kept, paint(fresh, 40, 40, QImage::Format_RGB32));
     // Twice the size: the same areas at twice the scale.
     player.seek(0);
     EXPECT_EQ(player.takeChanged(QRectF(0, 0, 80, 80)), QRegion(0, 0, 80, 80));

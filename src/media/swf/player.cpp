@@ -3,8 +3,10 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <numeric>
@@ -217,6 +219,27 @@ struct Player::Impl {
   uint64_t hovered = 0, pressed = 0;
   bool pointerDown = false;
 
+  // The backdrop: the bottom depths of the main timeline while they show the same plain, unchanging things (a
+  // room, a garden), drawn once into an image like the one being painted; every later drawing copies its pixels
+  // from there instead of filling those shapes again. Most frames of a movie change a mouth or a hand, and
+  // redrawing what lies behind it (wide gradients, long outlines) was most of the cost of such a frame.
+  struct BackdropEntry {
+    uint16_t depth = 0;
+    const CharacterRef* ref = nullptr;
+    Matrix matrix;
+    ColorTransform cxform;
+    uint16_t ratio = 0;
+    bool visible = true;
+    bool operator==(const BackdropEntry&) const = default;
+  };
+  struct Backdrop {
+    std::vector<BackdropEntry> entries;
+    QRectF target;
+    QImage image;
+  };
+  mutable Backdrop backdrop;
+  mutable std::set<uint16_t> unsteadyDepths;  // depths seen changing: never part of the backdrop again
+
   void start() {
     root.list.clear();
     root.playing = true;
@@ -224,6 +247,8 @@ struct Player::Impl {
     instances = 0;
     hovered = pressed = 0;
     pointerDown = false;
+    backdrop = {};
+    unsteadyDepths.clear();
     if (!movie) return;
     resetBudget();
     root.timeline = &movie->timeline;
@@ -924,14 +949,18 @@ struct Player::Impl {
     }
   }
 
+  // Draws the list's entries from `first` (in depth order) up to, not including, `end`.
   void drawList(QPainter& p, const TimelineState& s, const QTransform& t, const ColorTransform& cx, int nesting,
-                bool inLayer) const {
+                bool inLayer, size_t first = 0, size_t end = SIZE_MAX) const {
     struct Clip {
       uint16_t until;
       QPainterPath area;  // device coordinates
     };
     std::vector<Clip> clips;
+    size_t index = 0;
     for (const auto& [depth, o] : s.list) {
+      if (index == end) break;
+      if (index++ < first) continue;
       std::erase_if(clips, [d = depth](const Clip& c) { return c.until < d; });
       if (o.at.clipDepth > depth) {
         Clip c{o.at.clipDepth, {}};
@@ -1008,6 +1037,81 @@ struct Player::Impl {
 
   void drawComposited(QPainter& p, const DisplayObject& o, const QTransform& t, const ColorTransform& cx, int nesting,
                       bool inLayer) const;
+
+  // ---- the backdrop
+
+  // Whether an object always looks the same: plain shapes and texts, and clips of one frame holding only such.
+  bool stillObject(const DisplayObject& o, int nesting) const {
+    if (!o.ref || nesting > kMaxNesting) return false;
+    if (o.at.clipDepth || !isPlainBlend(o.at.blend) || !o.at.filters.empty()) return false;
+    switch (o.ref->kind) {
+      case CharacterKind::Shape:
+      case CharacterKind::Text:
+      case CharacterKind::EditText:
+        return true;
+      case CharacterKind::Sprite:
+        if (!o.sprite || !o.sprite->timeline || o.sprite->timeline->frames.size() > 1) return false;
+        for (const auto& [depth, child] : o.sprite->list)
+          if (!stillObject(child, nesting + 1)) return false;
+        return true;
+      default:
+        return false;  // buttons follow the pointer, morph shapes their ratio
+    }
+  }
+
+  // The leading entries of the main timeline that can make the backdrop now.
+  std::vector<BackdropEntry> stillBottom() const {
+    std::vector<BackdropEntry> entries;
+    for (const auto& [depth, o] : root.list) {
+      if (unsteadyDepths.count(depth) || !stillObject(o, 0)) break;
+      entries.push_back({depth, o.ref, o.at.matrix, o.at.cxform, o.at.ratio, o.at.visible});
+    }
+    return entries;
+  }
+
+  // Copies the backdrop into what the painter's clip shows, drawing it first if it is new or changed, and
+  // returns how many bottom entries it stands for (0: there is none, they are to be drawn as usual).
+  // It is used only where its pixels are exactly those a drawing would give: into an image of the same format,
+  // with no transformation, so that the backdrop and the image share every device coordinate.
+  size_t paintBackdrop(QPainter& p, const QRectF& target, const QTransform& base) const {
+    QPaintDevice* device = p.device();
+    if (!device || device->devType() != QInternal::Image || !p.deviceTransform().isIdentity()) return 0;
+    const auto& image = *static_cast<const QImage*>(device);
+    std::vector<BackdropEntry> entries = stillBottom();
+    const bool sameDrawing =
+        backdrop.target == target && backdrop.image.size() == image.size() && backdrop.image.format() == image.format();
+    if (sameDrawing && entries != backdrop.entries && !backdrop.entries.empty()) {
+      // Something it showed changed: that depth is left out from now on.
+      for (const BackdropEntry& was : backdrop.entries) {
+        const bool kept = std::find(entries.begin(), entries.end(), was) != entries.end();
+        if (!kept) unsteadyDepths.insert(was.depth);
+      }
+      entries = stillBottom();
+    }
+    if (entries.empty()) {
+      backdrop = {};
+      return 0;
+    }
+    if (!sameDrawing || entries != backdrop.entries) {
+      backdrop.entries = entries;
+      backdrop.target = target;
+      backdrop.image = QImage(image.size(), image.format());
+      QPainter bp(&backdrop.image);
+      bp.setClipRect(target);
+      const QRectF savedClip = deviceClip;
+      deviceClip = target;
+      const Movie& m = *movie;
+      bp.setRenderHints(p.renderHints());
+      bp.fillRect(target, QColor(m.background.r, m.background.g, m.background.b));
+      bp.setRenderHint(QPainter::Antialiasing, true);
+      bp.setPen(Qt::NoPen);
+      drawList(bp, root, base, ColorTransform{}, 0, false, 0, entries.size());
+      deviceClip = savedClip;
+    }
+    const QRect area = p.clipBoundingRect().toAlignedRect() & target.toAlignedRect();
+    p.drawImage(area, backdrop.image, area);
+    return entries.size();
+  }
 };
 
 // Draws an object alone into a layer image, filters it, and blends the layer onto what
@@ -1179,15 +1283,18 @@ void Player::Impl::paintClipped(QPainter& p, const QRectF& target) const {
     p.restore();
     return;
   }
-  p.fillRect(target, QColor(m.background.r, m.background.g, m.background.b));
   const double w = m.frameSize.width(), h = m.frameSize.height();
   if (w > 0 && h > 0) {
     const QTransform base = showAll(target) * p.transform();
     pixelScale = std::sqrt(std::abs(base.determinant())) * 20;
     layersThisPaint = 0;
+    const size_t behind = paintBackdrop(p, target, base);
+    if (!behind) p.fillRect(target, QColor(m.background.r, m.background.g, m.background.b));
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
-    drawList(p, root, base, ColorTransform{}, 0, false);
+    drawList(p, root, base, ColorTransform{}, 0, false, behind);
+  } else {
+    p.fillRect(target, QColor(m.background.r, m.background.g, m.background.b));
   }
   p.restore();
 }
