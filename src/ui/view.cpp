@@ -12,6 +12,7 @@
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "media/swf/swf.h"
@@ -214,6 +215,7 @@ void ScreenView::detach() {
   pointerMovie_ = nullptr;
   movies_.clear();
   loops_.clear();
+  movieFiles_.clear();
   frameTimer_.stop();
   screen_ = nullptr;
   buttonHeld_ = false;
@@ -511,6 +513,8 @@ void ScreenView::loadMovie(AnimationPlayer& control, const QString& url) {
   m->timer.stop();
   if (pointerMovie_ == m) pointerMovie_ = nullptr;
   auto movie = swf::loadMovieFile(url);
+  if (movie && std::find(movieFiles_.begin(), movieFiles_.end(), movie) == movieFiles_.end())
+    movieFiles_.push_back(movie);
   m->player = movie ? std::make_unique<swf::Player>(std::move(movie)) : nullptr;
   m->stale = true;
   m->url = url;

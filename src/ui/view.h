@@ -13,7 +13,8 @@
 
 namespace swf {
 class Player;
-}
+struct Movie;
+}  // namespace swf
 
 namespace ui {
 
@@ -142,7 +143,9 @@ class ScreenView : public QWidget {
   std::vector<std::unique_ptr<TimerClock>> clocks_;
   std::vector<std::unique_ptr<Movie>> movies_;
   std::map<QString, MovieLoop> loops_;  // by movie file
-  bool buttonHeld_ = false;             // the left button went down in this window
+  // Every movie file this screen has shown, kept parsed while it is open: the child's movies change with each step.
+  std::vector<std::shared_ptr<const swf::Movie>> movieFiles_;
+  bool buttonHeld_ = false;  // the left button went down in this window
   // Changes are gathered and drawn once the event that made them is over: one picture per batch of ticks.
   std::vector<QRect> pending_;
   QTimer frameTimer_;

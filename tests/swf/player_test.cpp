@@ -249,6 +249,14 @@ TEST(SwfMovieCache, LoadsOnceAndReloadsWhenChanged) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(swf::loadMovieFile(path), first);
   EXPECT_EQ(swf::loadMovieFile(dir.path() + "/./kc_sol.swf"), first);
+  // Held by nobody, a movie is let go (a closed screen's movies give their memory back) and read again when asked.
+  const std::weak_ptr<const swf::Movie> released = first;
+  first.reset();
+  EXPECT_TRUE(released.expired());
+  first = swf::loadMovieFile(path);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->background, (swf::Rgba{1, 2, 3, 255}));
+  EXPECT_EQ(swf::loadMovieFile(path), first);
   write(movie(background(4, 5, 6) + showFrame() + showFrame() + end()));  // a different size
   auto second = swf::loadMovieFile(path);
   ASSERT_NE(second, nullptr);

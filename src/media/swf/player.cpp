@@ -31,15 +31,16 @@ std::shared_ptr<const Movie> parseMovie(QByteArrayView bytes, QString* error) {
 
 namespace {
 
+// A movie stays cached while anything still holds it: a closed screen's movies, their shapes and the outlines Qt
+// keeps beside each drawn path give their memory back.
 struct CachedMovie {
   qint64 size = -1;
   qint64 mtimeMs = 0;
-  std::shared_ptr<const Movie> movie;
+  std::weak_ptr<const Movie> movie;
 };
 
 std::mutex cacheMutex;
 std::unordered_map<QString, CachedMovie> movieCache;
-constexpr size_t kMaxCachedMovies = 64;
 
 }  // namespace
 
@@ -52,14 +53,15 @@ std::shared_ptr<const Movie> loadMovieFile(const QString& path) {
   {
     std::lock_guard lock(cacheMutex);
     auto it = movieCache.find(key);
-    if (it != movieCache.end() && it->second.size == size && it->second.mtimeMs == mtime) return it->second.movie;
+    if (it != movieCache.end() && it->second.size == size && it->second.mtimeMs == mtime)
+      if (auto held = it->second.movie.lock()) return held;
   }
   QFile file(key);
   if (size > ReaderLimits{}.maxFileBytes || !file.open(QIODevice::ReadOnly)) return nullptr;
   auto movie = parseMovie(file.readAll());
   if (!movie) return nullptr;
   std::lock_guard lock(cacheMutex);
-  if (movieCache.size() >= kMaxCachedMovies) movieCache.clear();
+  std::erase_if(movieCache, [](const auto& entry) { return entry.second.movie.expired(); });
   movieCache[key] = {size, mtime, movie};
   return movie;
 }

@@ -1,6 +1,6 @@
 // The animation player: reads SWF movies and draws their frames with QPainter.
 //
-//   auto movie = swf::loadMovieFile(path);   // cached, nullptr if unreadable
+//   auto movie = swf::loadMovieFile(path);   // cached while held, nullptr if unreadable
 //   swf::Player player(movie);
 //   every 1000 / player.frameRate() ms: player.advance();
 //     QRegion dirty = player.takeChanged(rect);   // empty when nothing visible changed
@@ -21,7 +21,9 @@ class QPainter;
 namespace swf {
 
 // Parses once per file and caches by absolute path, size and modification time, so a
-// changed file is read again. nullptr when the file is missing or not a readable movie.
+// changed file is read again; the cache holds a movie only while a caller still holds it
+// (keep the pointer to keep the movie). nullptr when the file is missing or not a readable
+// movie.
 std::shared_ptr<const Movie> loadMovieFile(const QString& path);
 // Parses bytes and prepares the painter paths of every shape; nullptr (and *error set) on failure.
 std::shared_ptr<const Movie> parseMovie(QByteArrayView bytes, QString* error = nullptr);
