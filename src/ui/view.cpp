@@ -14,6 +14,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "media/swf/swf.h"
 #include "ui/fonts.h"
@@ -24,11 +25,14 @@ namespace {
 
 constexpr int kClientWidth = 640, kClientHeight = 480;
 constexpr int kMaxCatchUpTicks = 10;
-// A fast timer wakes the program at most every 20 ms and delivers the ticks due since: the game's 10 ms movement
-// timer then costs 50 wake-ups a second instead of 100, and each picture shows two whole ticks.
-constexpr int kShortestWakeMilliseconds = 20;
-// Changes are drawn as soon as the event that made them ends; the ticks come in batches, so that is one picture
-// per batch (50 a second while pieces fall) and no wake-up of its own.
+// The picture rate while pieces fall: the 10 ms movement timer wakes the program 25 times a second with four ticks
+// each, and each picture shows them with any movie frame that came due in between.
+constexpr int kPictureMilliseconds = 40;
+// A movie frame due this soon after a wake-up is shown by it, so that movies whose frames fall close together (and
+// a movie and a timer) share their pictures.
+constexpr int kTogetherMilliseconds = 8;
+// Changes are drawn as soon as the event that made them ends: the changes of a wake-up in its one picture, and
+// those of a key or the pointer at once.
 constexpr int kFrameMilliseconds = 0;
 const QColor kButtonFace(0xF0, 0xF0, 0xF0);  // the screens' background where no picture covers them
 const QColor kWindowBackground(Qt::white);   // picture boxes and text boxes
@@ -69,44 +73,24 @@ void drawOnPoolThread(QImage& image, const std::function<void(QPainter&)>& draw)
 
 // ---------------------------------------------------------------------------------------------------------------
 
-TimerClock::TimerClock(Timer& timer, QObject* parent) : QObject(parent), timer_(&timer) {
-  qtimer_.setTimerType(Qt::PreciseTimer);
-  const int interval = std::max(1, timer.Interval());
-  qtimer_.setInterval(interval * ((kShortestWakeMilliseconds + interval - 1) / interval));
-  QObject::connect(&qtimer_, &QTimer::timeout, this, [this] { wake(); });
-}
-
-void TimerClock::start() {
+void TimerClock::start(qint64 now) {
   if (running_) return;
   running_ = true;
+  start_ = now;
   delivered_ = 0;
-  clock_.start();
-  qtimer_.start();
 }
 
-void TimerClock::stop() {
-  running_ = false;
-  qtimer_.stop();
+void TimerClock::skipStall(qint64 now) {
+  const qint64 due = (now - start_) / interval();
+  const qint64 most = kMaxCatchUpTicks + std::max(1, kPictureMilliseconds / interval());
+  if (due - delivered_ > most) delivered_ = due - most;
 }
 
-void TimerClock::wake() {
-  const int interval = std::max(1, timer_->Interval());
-  const qint64 due = clock_.elapsed() / interval;
-  qint64 ticks = due - delivered_;
-  // A long stall (a suspended machine) is not replayed in full; a wake that is late on a busy machine still
-  // delivers its own ticks and up to kMaxCatchUpTicks more.
-  const qint64 most = kMaxCatchUpTicks + qtimer_.interval() / interval;
-  if (ticks > most) {
-    delivered_ = due - most;
-    ticks = most;
-  }
-  for (; ticks > 0 && running_; --ticks) {
-    ++delivered_;
-    Timer* t = timer_;
-    Screen& s = t->screen();
-    if (!s.loaded() || !t->Enabled()) break;
-    s.program().event([&] { s.raiseTimer(*t); });
-  }
+void TimerClock::tick() {
+  ++delivered_;
+  Timer* t = timer_;
+  Screen& s = t->screen();
+  if (s.loaded() && t->Enabled()) s.program().event([&] { s.raiseTimer(*t); });
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -114,7 +98,12 @@ void TimerClock::wake() {
 struct ScreenView::Movie {
   AnimationPlayer* control;
   std::unique_ptr<swf::Player> player;
-  QTimer timer;
+  // On the window's clock: its frames come at `started` + n / rate, counted in 1/256 frames a second as movies
+  // give their rate, so that the frames keep their exact times.
+  bool running = false;
+  int rate256 = 256;
+  qint64 started = 0, frames = 0;
+  qint64 due() const { return started + ((frames + 1) * 256000 + rate256 - 1) / rate256; }
   // The current frame as drawn, at device pixels of the scale in use: a movie frame is drawn into it once (only
   // where it changed), and the window copies from it, so a piece falling past the child redraws no shapes.
   QImage frame;
@@ -181,28 +170,38 @@ ScreenView::ScreenView(Screen& screen, WidgetViews* views) : QWidget(nullptr), s
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  if (views_ && views_->clock) {
+    now_ = views_->clock;
+  } else {
+    ownClock_.start();
+    now_ = [this] { return ownClock_.elapsed(); };
+  }
+  wakeTimer_.setSingleShot(true);
+  wakeTimer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&wakeTimer_, &QTimer::timeout, this, [this] { wake(); });
   frameTimer_.setSingleShot(true);
   frameTimer_.setTimerType(Qt::PreciseTimer);
   frameTimer_.setInterval(kFrameMilliseconds);
-  QObject::connect(&frameTimer_, &QTimer::timeout, this, [this] {
-    update(pendingRegion());
-    pending_.clear();
-  });
+  QObject::connect(&frameTimer_, &QTimer::timeout, this, [this] { flushPending(); });
   if (views_) views_->open_.push_back(this);
 
   for (Control* c : screen.controls()) {
     if (c->kind() == Kind::Timer) {
       auto* timer = static_cast<Timer*>(c);
-      auto clock = std::make_unique<TimerClock>(*timer, this);
+      auto clock = std::make_unique<TimerClock>(*timer);
       TimerClock* raw = clock.get();
-      timer->onEnabledChanged = [raw](bool on) { on ? raw->start() : raw->stop(); };
-      if (timer->Enabled()) raw->start();
+      timer->onEnabledChanged = [this, raw](bool on) {
+        on ? raw->start(now_()) : raw->stop();
+        scheduleWake();
+      };
+      if (timer->Enabled()) raw->start(now_());
       clocks_.push_back(std::move(clock));
     } else if (c->kind() == Kind::AnimationPlayer) {
       auto* player = static_cast<AnimationPlayer*>(c);
       player->onMovie = [this, player](const QString& url) { loadMovie(*player, url); };
     }
   }
+  scheduleWake();
 }
 
 ScreenView::~ScreenView() {
@@ -211,7 +210,7 @@ ScreenView::~ScreenView() {
 
 void ScreenView::detach() {
   for (auto& clock : clocks_) clock->stop();
-  for (auto& m : movies_) m->timer.stop();
+  wakeTimer_.stop();
   pointerMovie_ = nullptr;
   movies_.clear();
   loops_.clear();
@@ -350,18 +349,26 @@ void ScreenView::paintEvent(QPaintEvent* e) {
   // Only the controls that touch what is being redrawn are drawn: the pieces' small rectangles are spread over the
   // whole field, so their bounding rectangle would take in nearly everything.
   const QRegion& dirty = e->region();
-  p.setClipRegion(dirty);
   const QRect picture = pictureRect();
-  if (const QRegion bands = dirty.subtracted(picture); !bands.isEmpty())
-    for (const QRect& r : bands) p.fillRect(r, kBand);
+  // What lies under everything is laid rectangle by rectangle, each clipped to itself: under a clip of many
+  // rectangles Qt fills span by span and hands a large fill to its pool threads, waking them for every picture;
+  // a single rectangle is copied here at once.
+  for (const QRect& r : dirty.subtracted(picture)) {
+    p.setClipRect(r);
+    p.fillRect(r, kBand);
+  }
   if (!background_ && screen_ && !screen_->definition().background.isEmpty())
     background_ = makePicture(screen_->name(), screen_->definition().background);
   const qreal dpr = devicePixelRatioF();
   const QImage* background = background_ ? &background_->image(picture.size() * dpr, dpr) : nullptr;
-  if (background && !background->isNull()) {
-    p.drawImage(picture.topLeft(), *background);
-  } else {
-    for (const QRect& r : dirty.intersected(picture)) p.fillRect(r, kButtonFace);
+  for (const QRect& r : dirty.intersected(picture)) {
+    p.setClipRect(r);
+    if (background && !background->isNull()) {
+      const QRectF source(QPointF(r.topLeft() - picture.topLeft()) * dpr, QSizeF(r.size()) * dpr);
+      p.drawImage(QRectF(r), *background, source);
+    } else {
+      p.fillRect(r, kButtonFace);
+    }
   }
   if (screen_) {
     p.setClipRegion(dirty.intersected(picture));
@@ -508,9 +515,8 @@ void ScreenView::loadMovie(AnimationPlayer& control, const QString& url) {
     movies_.push_back(std::make_unique<Movie>());
     m = movies_.back().get();
     m->control = &control;
-    QObject::connect(&m->timer, &QTimer::timeout, this, [this, m] { advanceMovie(*m); });
   }
-  m->timer.stop();
+  m->running = false;
   if (pointerMovie_ == m) pointerMovie_ = nullptr;
   auto movie = swf::loadMovieFile(url);
   if (movie && std::find(movieFiles_.begin(), movieFiles_.end(), movie) == movieFiles_.end())
@@ -519,7 +525,7 @@ void ScreenView::loadMovie(AnimationPlayer& control, const QString& url) {
   m->stale = true;
   m->url = url;
   m->pointed = false;
-  if (m->player) m->timer.setInterval(std::max(1, int(std::lround(1000.0 / m->player->frameRate()))));
+  if (m->player) m->rate256 = std::max(1, int(std::lround(double(m->player->frameRate()) * 256)));
   updateMoviesRunning();
   update(windowArea(pixelRect(control)));
 }
@@ -530,7 +536,7 @@ void ScreenView::advanceMovie(Movie& m) {
   if (!m.player) return;
   m.player->advance();
   showMovieChanges(m);
-  if (movieStopped(*m.player)) m.timer.stop();  // until the pointer wakes one of its buttons
+  if (movieStopped(*m.player)) m.running = false;  // until the pointer wakes one of its buttons
 }
 
 // Draws what the movie changed since it was last drawn (a frame, or a button the pointer reached).
@@ -592,7 +598,7 @@ ScreenView::MovieLoop* ScreenView::loopOf(const Movie& m) {
 
 bool ScreenView::movieTicking(const Control& player) const {
   const Movie* m = movieOf(player);
-  return m && m->timer.isActive();
+  return m && m->running;
 }
 
 void ScreenView::setMoviesRunning(bool on) {
@@ -602,6 +608,7 @@ void ScreenView::setMoviesRunning(bool on) {
 
 void ScreenView::advanceMovies() {
   for (auto& m : movies_) advanceMovie(*m);
+  scheduleWake();
 }
 
 void ScreenView::updateMoviesRunning() {
@@ -609,9 +616,83 @@ void ScreenView::updateMoviesRunning() {
   const bool seen = isVisible() && !isMinimized() && !moviesHeld_;
   for (auto& m : movies_) {
     const bool run = seen && m->player && m->player->animates() && !movieStopped(*m->player) && m->control->shown();
-    if (run && !m->timer.isActive()) m->timer.start();
-    if (!run) m->timer.stop();
+    if (run && !m->running) {
+      m->started = now_();
+      m->frames = 0;
+    }
+    m->running = run;
   }
+  scheduleWake();
+}
+
+qint64 ScreenView::nextWake() const {
+  constexpr qint64 kNever = std::numeric_limits<qint64>::max();
+  qint64 next = kNever;
+  const TimerClock* beat = nullptr;  // the first timer faster than the pictures sets their grid
+  for (const auto& c : clocks_) {
+    if (!c->running()) continue;
+    next = std::min(next, c->nextDue());
+    if (!beat && c->interval() < kPictureMilliseconds) beat = c.get();
+  }
+  for (const auto& m : movies_)
+    if (m->running) next = std::min(next, m->due());
+  if (next == kNever) return -1;
+  if (beat) {
+    // The first beat at or after `next`: a timer tick is never early.
+    const qint64 since = next - beat->started();
+    const qint64 beats = since <= 0 ? 0 : (since + kPictureMilliseconds - 1) / kPictureMilliseconds;
+    next = beat->started() + beats * kPictureMilliseconds;
+  }
+  return next;
+}
+
+void ScreenView::scheduleWake() {
+  const qint64 next = screen_ ? nextWake() : -1;
+  if (next < 0) {
+    wakeTimer_.stop();
+    return;
+  }
+  wakeTimer_.start(int(std::clamp<qint64>(next - now_(), 0, std::numeric_limits<int>::max())));
+}
+
+void ScreenView::wake() {
+  if (!screen_) return;
+  // Should a tick open a box, its event loop goes on waking this window.
+  wakeTimer_.start(kPictureMilliseconds);
+  const qint64 now = now_();
+  // The ticks first, by their times (a timer's own ticks and those of several timers). Each tick is taken when it is
+  // raised, so that a box opened by one (whose event loop wakes the window again) leaves the next ticks to the wake-ups
+  // it sees; a tick may also stop, restart or unload what follows.
+  for (const auto& c : clocks_)
+    if (c->running()) c->skipStall(now);
+  while (screen_) {
+    TimerClock* first = nullptr;
+    for (const auto& c : clocks_)
+      if (c->running() && c->nextDue() <= now && (!first || c->nextDue() < first->nextDue())) first = c.get();
+    if (!first) break;
+    first->tick();
+  }
+  if (!screen_) return;
+  for (size_t i = 0; i < movies_.size(); ++i) {
+    Movie& m = *movies_[i];
+    if (!m.running || now + kTogetherMilliseconds < m.due()) continue;
+    // One frame a wake-up: a wake-up that came late does not replay the frames it missed.
+    ++m.frames;
+    if (m.due() <= now) {
+      m.started = now;
+      m.frames = 0;
+    }
+    advanceMovie(m);
+  }
+  flushPending();
+  scheduleWake();
+}
+
+void ScreenView::flushPending() {
+  frameTimer_.stop();
+  if (pending_.empty()) return;
+  update(pendingRegion());
+  pending_.clear();
 }
 
 void ScreenView::showEvent(QShowEvent*) { updateMoviesRunning(); }

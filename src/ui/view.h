@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,21 +19,28 @@ struct Movie;
 
 namespace ui {
 
-// Drives one timer control at its interval. Ticks are counted against a monotonic clock, so when the event loop
-// falls behind the missed ticks are delivered at the next wake-up (at most ten at once), in order: the game keeps
-// its pace on a busy machine.
-class TimerClock : public QObject {
+// Counts the ticks of one timer control against its window's clock. The window wakes when ticks are due and raises
+// every tick due, in the order of their times; when the event loop falls behind, the missed ticks come at the next
+// wake-up (at most ten more than the wake's own), so the game keeps its pace on a busy machine.
+class TimerClock {
  public:
-  TimerClock(Timer& timer, QObject* parent);
-  void start();
-  void stop();
+  explicit TimerClock(Timer& timer) : timer_(&timer) {}
+  void start(qint64 now);
+  void stop() { running_ = false; }
+  bool running() const { return running_; }
+  int interval() const { return std::max(1, timer_->Interval()); }
+  qint64 started() const { return start_; }
+  // When the next tick is due, in milliseconds of the window's clock.
+  qint64 nextDue() const { return start_ + (delivered_ + 1) * interval(); }
+  // A long stall (a suspended machine) is not replayed in full: of the ticks due by `now`, a wake-up's own and ten
+  // more are left.
+  void skipStall(qint64 now);
+  // Raises the next tick.
+  void tick();
 
  private:
-  void wake();
-
   Timer* timer_;
-  QTimer qtimer_;
-  QElapsedTimer clock_;
+  qint64 start_ = 0;
   qint64 delivered_ = 0;
   bool running_ = false;
 };
@@ -84,6 +92,13 @@ class ScreenView : public QWidget {
   void advanceMovies();
   // Whether the movie shown by `player` is on its clock: a stopped movie is off it until the pointer changes it.
   bool movieTicking(const Control& player) const;
+  // One precise timer wakes the window for its timer controls and its movies alike, and what is due at a wake-up
+  // is shown in one picture. While a timer ticks faster than the picture rate (the game's movement), the wake-ups
+  // keep to a grid of that rate from the timer's start: its ticks come in whole batches, and a movie frame waits for
+  // the grid's next beat. nextWake() is when the window wakes next (-1: nothing is due), in milliseconds of the
+  // windows' clock; wake() does what is due by now. Tests with a clock of their own call both.
+  qint64 nextWake() const;
+  void wake();
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -129,6 +144,8 @@ class ScreenView : public QWidget {
   void setCloseHover(bool on);
   void paintFocusMark(QPainter& p, const QRegion& dirty);
   void releaseHeldButton();
+  void scheduleWake();
+  void flushPending();
 
   Screen* screen_;
   WidgetViews* views_;
@@ -140,6 +157,9 @@ class ScreenView : public QWidget {
   bool moviesHeld_ = false;
   Movie* pointerMovie_ = nullptr;  // the movie under the pointer, whose buttons hear it
   Picture background_;             // the screen's own picture, decoded while the window lives
+  std::function<qint64()> now_;    // the windows' clock, in milliseconds
+  QElapsedTimer ownClock_;
+  QTimer wakeTimer_;
   std::vector<std::unique_ptr<TimerClock>> clocks_;
   std::vector<std::unique_ptr<Movie>> movies_;
   std::map<QString, MovieLoop> loops_;  // by movie file
@@ -161,6 +181,9 @@ class WidgetViews : public ViewFactory {
   WidgetViews(const WidgetViews&) = delete;
   WidgetViews& operator=(const WidgetViews&) = delete;
   std::unique_ptr<ScreenView> create(Screen& screen) override;
+  // The clock of the windows opened from now on (monotonic, in milliseconds); by default each window's own. Tests
+  // set one they move by hand.
+  std::function<qint64()> clock;
   // The same in both modes: the rules read the width of the window the screen has when it is not full screen.
   float screenWidth(const Screen& screen) const override;
   bool fullScreen() const { return fullScreen_; }

@@ -156,6 +156,69 @@ TEST_F(View, F11AndEscSwitchFullScreenAndStillReachTheScreen) {
   }
 }
 
+// The game on a clock moved by hand, wake-up by wake-up: while pieces fall the window wakes on a 40 ms grid from the
+// movement timer's start, and only then; every tick comes, never early and less than a picture late, in the order
+// of the ticks' times across both timers (100 movement ticks and 2 release ticks a second); each wake-up makes at
+// most one picture, the child's movie frame included; a stall is not replayed in full. A screen with no fast timer
+// wakes at its movie's own frame times (15 a second).
+TEST_F(View, WakeUpsDeliverEveryTickInOrderAndShowWhatIsDueInOnePicture) {
+  qint64 now = 5000;
+  views.clock = [&] { return now; };
+  struct Tick {
+    qint64 due, raised;
+  };
+  std::vector<Tick> ticks;
+  int movement = 0, release = 0;
+  auto& g = program->form<game::FrmOyun>("frmOyun");
+  for (auto [name, interval, count] : {std::tuple{"tmrHareket", 10, &movement}, std::tuple{"tmrSec", 500, &release}}) {
+    auto handler = g.on(name).Timer;
+    g.on(name).Timer = [&, handler, interval, count] {
+      ticks.push_back({5000 + interval * ++*count, now});
+      handler();
+    };
+  }
+  ui::ScreenView& v = open("frmOyun");
+  ASSERT_TRUE(v.movieTicking(g.control("swfCocuk")));
+  int wakes = 0;
+  for (qint64 next = v.nextWake(); next <= 7000; next = v.nextWake(), ++wakes) {
+    ASSERT_GT(next, now);
+    EXPECT_EQ((next - 5000) % 40, 0) << next;
+    now = next;
+    PaintSpy spy;
+    v.installEventFilter(&spy);
+    v.wake();
+    settle();
+    v.removeEventFilter(&spy);
+    EXPECT_LE(spy.paints, 1) << now;
+  }
+  EXPECT_EQ(wakes, 50);
+  EXPECT_EQ(movement, 200);
+  EXPECT_EQ(release, 4);
+  for (size_t i = 0; i < ticks.size(); ++i) {
+    EXPECT_GE(ticks[i].raised, ticks[i].due) << i;
+    EXPECT_LT(ticks[i].raised, ticks[i].due + 40) << i;
+    if (i > 0) {
+      EXPECT_GE(ticks[i].due, ticks[i - 1].due) << i;
+    }
+  }
+  // A wake-up after a long stall (a suspended machine) brings its own four movement ticks and ten more, in order.
+  const int before = movement;
+  now += 10000;
+  v.wake();
+  EXPECT_EQ(movement - before, 14);
+  program->event([&] { g.Unload(); });
+
+  ui::ScreenView& instructions = open("frmYonerge");
+  const qint64 shown = now;
+  wakes = 0;
+  for (qint64 next = instructions.nextWake(); next <= shown + 2000; next = instructions.nextWake(), ++wakes) {
+    EXPECT_EQ(next, shown + ((wakes + 1) * 1000 + 14) / 15) << wakes;
+    now = next;
+    instructions.wake();
+  }
+  EXPECT_EQ(wakes, 30);
+}
+
 // Each movie frame repaints exactly the area the player reports changed, mapped into the window.
 TEST_F(View, AMovieFrameRepaintsOnlyWhatTheMovieChanged) {
   for (bool fullScreen : {false, true}) {
