@@ -51,7 +51,7 @@ done
 [ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "Homepage field names $(dpkg-deb -f "$deb" Homepage)"
 
 # --- Files --------------------------------------------------------------------------------------------------------
-for f in usr/lib/tarvelo/tarvelo usr/bin/tarvelo \
+for f in usr/lib/tarvelo/tarvelo usr/lib/tarvelo/tarvelo-qtaudio.so usr/bin/tarvelo \
          usr/lib/tarvelo/dede1.mp3 usr/lib/tarvelo/cocuk1.mp3 usr/lib/tarvelo/dede2.mp3 usr/lib/tarvelo/cocuk2.mp3 \
          usr/lib/tarvelo/kiz.mp3 \
          "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \

@@ -79,14 +79,14 @@ def build(build_dir):
     if not os.path.exists(os.path.join(build_dir, "build.ninja")):
         subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
                         "-DTARVELO_TESTS=OFF", "-DTARVELO_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "-j2", "--target", "tarvelo", "tarvelo-bench", "xwatch",
-                    "tarvelo_movies"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "-j2", "--target", "tarvelo", "tarvelo-bench", "tarvelo-qtaudio",
+                    "xwatch", "tarvelo_movies"], check=True, stdout=subprocess.DEVNULL)
 
 
 def program_folder(build_dir):
     folder = tempfile.mkdtemp(prefix="tarvelo-bench-")
     for name in os.listdir(build_dir):
-        if name.endswith((".swf", ".mp3")) or name in ("tarvelo", "tarvelo-bench"):
+        if name.endswith((".swf", ".mp3")) or name in ("tarvelo", "tarvelo-bench", "tarvelo-qtaudio.so"):
             shutil.copy2(os.path.join(build_dir, name), folder)
     with open(os.path.join(folder, "skor.dat"), "wb") as f:
         f.write(b"".join(b'"Bench",32767\r\n' for _ in range(10)))

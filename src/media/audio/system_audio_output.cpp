@@ -1,18 +1,28 @@
 #include "system_audio_output.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMediaDevices>
-#include <QMediaPlayer>
+#include <QLibrary>
 #include <QTimer>
-#include <QUrl>
 #include <algorithm>
 
 #include "audio_player.h"
 #include "mp3_length.h"
+#include "qt_audio.h"
+#include "sound_server.h"
 
 namespace media {
+
+const QtAudio* qtAudio() {
+  static const QtAudio* const audio = []() -> const QtAudio* {
+    QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/tarvelo-qtaudio.so"));
+    using Entry = const QtAudio* (*)();
+    const auto entry = reinterpret_cast<Entry>(module.resolve("tarveloQtAudio"));
+    return entry ? entry() : nullptr;
+  }();
+  return audio;
+}
+
 namespace {
 
 // Without a sound device, GStreamer falls back to a fake sink that now and then runs a clip through at once
@@ -20,13 +30,16 @@ namespace {
 bool silentWithoutDevice(SinkChoice choice) {
   switch (choice) {
     case SinkChoice::QtPlayer:
-      return false;
+      return !qtAudio();
     case SinkChoice::SilentTimer:
       return true;
     case SinkChoice::Automatic:
       break;
   }
-  return QMediaDevices::audioOutputs().isEmpty();
+  // No sound server to be reached: Qt Multimedia would find no device, so it is not even loaded.
+  if (!soundServerMayAnswer([](const char* name) { return qEnvironmentVariable(name); })) return true;
+  const QtAudio* qt = qtAudio();
+  return !qt || !qt->hasOutput();
 }
 
 class SystemAudioOutput final : public AudioOutput {
@@ -46,7 +59,7 @@ class SystemAudioOutput final : public AudioOutput {
     if (silentWithoutDevice(choice_)) {
       silent_ = true;
     } else {
-      createPlayer(path);
+      createClip(path);
     }
   }
 
@@ -58,9 +71,9 @@ class SystemAudioOutput final : public AudioOutput {
       playing_ = true;
       clock_.start();
       silentTimer_.start(int(remainingMs_));
-    } else if (player_) {
+    } else if (clip_) {
       playing_ = true;
-      player_->play();
+      clip_->play();
     }
   }
 
@@ -70,8 +83,8 @@ class SystemAudioOutput final : public AudioOutput {
     if (silent_) {
       silentTimer_.stop();
       remainingMs_ = std::max<std::int64_t>(0, remainingMs_ - clock_.elapsed());
-    } else if (player_) {
-      player_->pause();
+    } else if (clip_) {
+      clip_->pause();
     }
   }
 
@@ -80,51 +93,30 @@ class SystemAudioOutput final : public AudioOutput {
     silent_ = false;
     silentTimer_.stop();
     lengthMs_ = remainingMs_ = -1;
-    if (player_) {
-      // Cut off at once: no status change of this clip may reach us after it is gone.
-      player_->disconnect();
-      player_->stop();
-      // Closed from within the end of its own clip: the player is still inside its signal.
-      if (inPlayerSignal_) {
-        player_->deleteLater();
-      } else {
-        delete player_;
-      }
-      player_ = nullptr;
-    }
+    clip_.reset();  // cut off at once, even from within the end of its own clip
   }
 
  private:
-  void createPlayer(const QString& path) {
-    // One player per opened clip, so that nothing still queued for the last clip is taken for this one.
-    player_ = new QMediaPlayer;
-    auto* sink = new QAudioOutput(player_);
-    player_->setAudioOutput(sink);
-    QObject::connect(player_, &QMediaPlayer::mediaStatusChanged, player_, [this](QMediaPlayer::MediaStatus s) {
-      if (s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) loaded_ = true;
-      if (s == QMediaPlayer::EndOfMedia && playing_) {
-        playing_ = false;
-        inPlayerSignal_ = true;
-        if (onEnd) onEnd();
-        inPlayerSignal_ = false;
-      }
-    });
-    QObject::connect(player_, &QMediaPlayer::errorOccurred, player_,
-                     [this](QMediaPlayer::Error, const QString&) { playerFailed(); });
+  void createClip(const QString& path) {
+    // One clip object per opened clip, so that nothing still queued for the last clip is taken for this one.
+    clip_ = qtAudio()->open(path);
     loaded_ = false;
-    player_->setSource(QUrl::fromLocalFile(path));
+    clip_->onLoaded = [this] { loaded_ = true; };
+    clip_->onEnded = [this] {
+      if (!playing_) return;
+      playing_ = false;
+      if (onEnd) onEnd();
+    };
+    clip_->onFailed = [this] { clipFailed(); };
   }
 
   // A clip that could be read but not sounded (the sound device went away or refused it) goes on silently,
   // so that its end still comes at its time. A clip that could not be read stays silent for good.
-  void playerFailed() {
-    if (!player_) return;
+  void clipFailed() {
+    if (!clip_) return;
     const bool readable = loaded_ && lengthMs_ > 0;
-    const std::int64_t position = player_->position();
-    QMediaPlayer* failed = player_;
-    player_ = nullptr;
-    failed->disconnect();
-    failed->deleteLater();  // we are inside its own signal
+    const std::int64_t position = clip_->position();
+    clip_.reset();  // we are inside its own signal: it lets its player go once that is over
     if (!readable) {
       playing_ = false;
       return;
@@ -145,10 +137,9 @@ class SystemAudioOutput final : public AudioOutput {
   }
 
   const SinkChoice choice_;
-  QMediaPlayer* player_ = nullptr;
+  std::unique_ptr<Clip> clip_;
   bool loaded_ = false;
   bool playing_ = false;
-  bool inPlayerSignal_ = false;
   // The silent sink: the clip's length from its frames, run down by a timer that a pause stops.
   bool silent_ = false;
   std::int64_t lengthMs_ = -1;
