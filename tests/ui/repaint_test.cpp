@@ -37,9 +37,13 @@ struct GameWindow {
   testing_support::TestProgram test;
 };
 
-// What the window shows: the picture its paints have left behind, not a painting made for the asking.
-QImage shown(ui::ScreenView& v) {
-  return v.screen()->grabWindow(v.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+// What the window shows (all of it, or a rectangle of it): the picture its paints have left behind, not a painting
+// made for the asking.
+QImage shown(ui::ScreenView& v, QRect r = QRect(0, 0, -1, -1)) {
+  return v.screen()
+      ->grabWindow(v.winId(), r.x(), r.y(), r.width(), r.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
 }
 
 // Where two pictures differ; empty when they are the same to the last bit.
@@ -129,12 +133,15 @@ TEST(Repaint, AGamePaintedAsItGoesEqualsAFreshPaintingOfIt) {
 }
 
 // The child's movies are drawn once a loop and then shown from the frames kept: on the second loop each frame
-// shown equals the player's own drawing of it, at the window's size and at a full-screen scale.
+// shown equals the player's own drawing of it, in the window and then, in the same window, full screen (where the
+// frames kept at the window's size no longer fit).
 TEST(Repaint, TheChildsKeptFramesEqualItsLiveDrawing) {
+  GameWindow w(false);
+  ui::ScreenView& v = w.view();
   for (bool fullScreen : {false, true}) {
-    GameWindow w(fullScreen);
+    w.views.setFullScreen(fullScreen);
     settle();
-    ui::ScreenView& v = w.view();
+    ASSERT_EQ(v.isFullScreen(), fullScreen);
     const ui::Control& child = w.game().control("swfCocuk");
     const QRect box = v.toWindow(
         QRect(int(child.Left()) / 15, int(child.Top()) / 15, int(child.Width()) / 15, int(child.Height()) / 15));
@@ -157,8 +164,7 @@ TEST(Repaint, TheChildsKeptFramesEqualItsLiveDrawing) {
         p.setRenderHint(QPainter::Antialiasing);
         live.paint(p, QRectF(0, 0, box.width(), box.height()));
         p.end();
-        ASSERT_EQ(difference(shown(v).copy(QRect(box.topLeft() * dpr, box.size() * dpr)), drawn), "")
-            << "frame " << frame;
+        ASSERT_EQ(difference(shown(v, box), drawn), "") << "frame " << frame;
       }
     }
   }
