@@ -6,6 +6,10 @@
 #include <QTranslator>
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "app/desktop.h"
 #include "app/options.h"
 #include "app/score_folder.h"
@@ -23,6 +27,11 @@ int finish(const app::EarlyExit& exit) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // Qt's pooled threads (scaling pictures, drawing movie frames) would each get a malloc arena of their own, and an
+  // arena keeps what its thread freed: one arena for every thread keeps the program to the memory it uses.
+  mallopt(M_ARENA_MAX, 1);
+#endif
   // Help needs no display: answered before the application opens one.
   QStringList early;
   for (int i = 0; i < argc; ++i) early << QString::fromLocal8Bit(argv[i]);
