@@ -488,8 +488,17 @@ void ScreenView::paintControl(QPainter& p, const Control& c, const QRect& r, con
         if (movie->frame.size() != pixels) movie->frame = QImage(pixels, QImage::Format_RGB32);
         movie->frame.setDevicePixelRatio(dpr);
         const QRectF target(0, 0, w.width(), w.height());
-        drawOnPoolThread(movie->frame, [&](QPainter& fp) { movie->player->paint(fp, target); });
-        changedArea(*movie->player, target);  // all of it is drawn now
+        // A small movie loaded again (the child turns or steps at every key) starts on a frame drawn before.
+        MovieLoop* loop = loopOf(*movie);
+        const size_t at = size_t(std::max(0, movie->player->currentFrame()));
+        const bool kept = loop && at < loop->frames.size() && !loop->frames[at].isNull();
+        if (kept) {
+          movie->frame = loop->frames[at];
+        } else {
+          drawOnPoolThread(movie->frame, [&](QPainter& fp) { movie->player->paint(fp, target); });
+          if (loop && at < loop->frames.size()) loop->frames[at] = movie->frame;
+        }
+        changedArea(*movie->player, target);  // all of it is shown now
         movie->stale = false;
       }
       p.drawImage(w.topLeft(), movie->frame);
