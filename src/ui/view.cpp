@@ -489,14 +489,12 @@ void ScreenView::paintControl(QPainter& p, const Control& c, const QRect& r, con
         movie->frame.setDevicePixelRatio(dpr);
         const QRectF target(0, 0, w.width(), w.height());
         // A small movie loaded again (the child turns or steps at every key) starts on a frame drawn before.
-        MovieLoop* loop = loopOf(*movie);
-        const size_t at = size_t(std::max(0, movie->player->currentFrame()));
-        const bool kept = loop && at < loop->frames.size() && !loop->frames[at].isNull();
-        if (kept) {
-          movie->frame = loop->frames[at];
+        QImage* kept = keptFrame(*movie);
+        if (kept && !kept->isNull()) {
+          movie->frame = *kept;
         } else {
           drawOnPoolThread(movie->frame, [&](QPainter& fp) { movie->player->paint(fp, target); });
-          if (loop && at < loop->frames.size()) loop->frames[at] = movie->frame;
+          if (kept) *kept = movie->frame;
         }
         changedArea(*movie->player, target);  // all of it is shown now
         movie->stale = false;
@@ -560,15 +558,14 @@ void ScreenView::showMovieChanges(Movie& m) {
   }
   const QRectF target(0, 0, w.width(), w.height());
   const QRegion changed = changedArea(*m.player, target);
-  MovieLoop* loop = loopOf(m);
-  const size_t at = size_t(std::max(0, m.player->currentFrame()));
-  if (loop && at < loop->frames.size() && !loop->frames[at].isNull()) {
-    m.frame = loop->frames[at];  // drawn on an earlier loop
+  QImage* kept = keptFrame(m);
+  if (kept && !kept->isNull()) {
+    m.frame = *kept;  // drawn on an earlier loop
     if (!changed.isEmpty()) update(changed.translated(w.topLeft()));
     return;
   }
   if (changed.isEmpty()) {
-    if (loop && at < loop->frames.size()) loop->frames[at] = m.frame;
+    if (kept) *kept = m.frame;
     return;
   }
   // Each shape that moved is prepared whatever the clip, so one rectangle around the changes costs less than many
@@ -585,11 +582,11 @@ void ScreenView::showMovieChanges(Movie& m) {
       fp.setClipRegion(repaint);
     m.player->paint(fp, target);
   });
-  if (loop && at < loop->frames.size()) loop->frames[at] = m.frame;
+  if (kept) *kept = m.frame;
   update(changed.translated(w.topLeft()));
 }
 
-ScreenView::MovieLoop* ScreenView::loopOf(const Movie& m) {
+QImage* ScreenView::keptFrame(const Movie& m) {
   // Small movies only: the child's 89 x 89 box is 31 KB a frame.
   constexpr qint64 kMostPixels = qint64{128} * 128;
   constexpr size_t kMostFrames = 120;
@@ -602,7 +599,8 @@ ScreenView::MovieLoop* ScreenView::loopOf(const Movie& m) {
     loop.pixels = pixels;
     loop.frames.assign(length, QImage());
   }
-  return &loop;
+  const size_t at = size_t(std::max(0, m.player->currentFrame()));
+  return at < loop.frames.size() ? &loop.frames[at] : nullptr;
 }
 
 bool ScreenView::movieTicking(const Control& player) const {

@@ -124,7 +124,8 @@ class ScreenView : public QWidget {
     QSize pixels;
     std::vector<QImage> frames;
   };
-  MovieLoop* loopOf(const Movie& m);
+  // Where the movie's current frame is kept (a null image until it is drawn), or nullptr: the movie keeps none.
+  QImage* keptFrame(const Movie& m);
   QRegion pendingRegion() const;
   QRect pixelRect(const Control& c) const;  // in picture pixels
   // Every window pixel a rectangle of the picture (pixels) may touch when drawn at the current scale.
