@@ -12,8 +12,9 @@ Xvfb (installing xvfb and xdotool with apt-get when missing) and measures, each 
                first equal what they keep for a whole second afterwards)
   idle         CPU % of one core, main menu, 10 s
   rss          peak RSS (VmHWM) after opening every screen from the menu once and closing it again
-  play         CPU % of one core, 20 s of scripted arrow keys: the real game from its start, and tarvelo-bench
-               (the game with 21 slots, all in play)
+  play         CPU % of one core over 20 s: the real game from its start while the child stands (pieces falling,
+               no key) and while arrow keys walk it, and tarvelo-bench (the game with 21 slots, all in play) with
+               the arrow keys
   movies       CPU % of one core, 10 s in each of the four movie states: the story while nobody speaks (dc.swf
                looping), the story while the grandfather talks ("Başla": dc_d_k.swf with dede1.mp3), the
                instructions while the girl is silent (kizS.swf), and while she talks (the sound button: kizK.swf
@@ -22,12 +23,14 @@ Xvfb (installing xvfb and xdotool with apt-get when missing) and measures, each 
   full screen  when the program knows --fullscreen: the story while nobody speaks and the game with 21 slots, in
                full screen on the same 1280 x 1024 display
   TuxMath      when tuxmath is installed: `tuxmath --windowed --nosound`, Play Alone, Play Arcade Game, Space
-               Cadet (chosen with keys), CPU % of one core over the same 20 s as our game, in every run; without
-               tuxmath the comparison is skipped and the script says so
+               Cadet (chosen with keys), CPU % of one core over 20 s while nobody types (comets falling) and over 20 s
+               while answers are typed (a key every half second: two digits, then Enter), in every run beside our
+               game; without tuxmath the comparison is skipped and the script says so
 
 CPU time is read from /proc (schedstat of every thread, in nanoseconds). The figures go to standard output as a
 Markdown table, followed by a second one of the CPU states alone (median, range, ratio to TuxMath's median) in the
-form of the README's Performance section.
+form of the README's Performance section: each game state beside TuxMath in the same state (watching or played
+with keys), the movie screens beside TuxMath watching.
 """
 
 import argparse
@@ -206,8 +209,21 @@ def keys_for(seconds):
     return play
 
 
+def answers_for(seconds):
+    """Types answers into TuxMath's console: a key every half second, two digits and then Enter."""
+    def play(_):
+        end = time.monotonic() + seconds
+        i = 0
+        while time.monotonic() < end:
+            subprocess.run(["xdotool", "key", "Return" if i % 3 == 2 else str((i * 7) % 10)])
+            i += 1
+            time.sleep(0.5)
+    return play
+
+
 def tuxmath_play(tools, seconds, xserver):
-    """CPU % of TuxMath (and of the X server) over `seconds` of an arcade game, or None when it does not start."""
+    """CPU % of TuxMath over `seconds` of an arcade game while nobody types, then over `seconds` while answers are
+    typed, and of the X server over the first; or None when it does not start."""
     exe = tuxmath_path()
     # SDL picks its video driver itself and may miss a bare X server: name it.
     proc = subprocess.Popen([exe, "--windowed", "--nosound"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -222,9 +238,10 @@ def tuxmath_play(tools, seconds, xserver):
             time.sleep(0.8)
         time.sleep(2.0)  # the first comets are on their way
         x0, t0 = cpu_ns(xserver), time.monotonic()
-        ours = cpu_percent(proc.pid, seconds)
+        watching = cpu_percent(proc.pid, seconds)
         x = 100.0 * (cpu_ns(xserver) - x0) / ((time.monotonic() - t0) * 1e9)
-        return ours, x
+        typing = cpu_percent(proc.pid, seconds, answers_for(seconds))
+        return watching, typing, x
     except RuntimeError:
         return None
     finally:
@@ -323,22 +340,24 @@ def main():
             results["instructions, girl talking (% CPU)"] = girl
 
         if "play" in groups:
-            play_real, play21, xvfb21, tuxes, tux_x = [], [], [], [], []
+            watch_real, play_real, play21, xvfb21, tuxes, tux_typed, tux_x = [], [], [], [], [], [], []
             for _ in range(runs):
                 # TuxMath first, then ours, in the same run.
                 if tux:
                     t = tuxmath_play(tools, 20, display.proc.pid)
                     if t:
                         tuxes.append(t[0])
-                        tux_x.append(t[1])
-                # The real game from its start: 5 to 7 slots in 20 s.
-                _, _, pid, win = tools.launch("tarvelo", MENU)
-                time.sleep(0.5)
-                tools.click_menu(win, 4)
-                game_win = tools.find(GAME)
-                subprocess.run(["xdotool", "windowfocus", "--sync", game_win])
-                play_real.append(cpu_percent(pid, 20, keys_for(20)))
-                stop(pid)
+                        tux_typed.append(t[1])
+                        tux_x.append(t[2])
+                # The real game from its start (5 to 7 slots in 20 s): the child standing, then walked.
+                for keys, figures in ((False, watch_real), (True, play_real)):
+                    _, _, pid, win = tools.launch("tarvelo", MENU)
+                    time.sleep(0.5)
+                    tools.click_menu(win, 4)
+                    game_win = tools.find(GAME)
+                    subprocess.run(["xdotool", "windowfocus", "--sync", game_win])
+                    figures.append(cpu_percent(pid, 20, keys_for(20) if keys else None))
+                    stop(pid)
                 # 21 slots.
                 _, _, pid, win = tools.launch("tarvelo-bench", GAME)
                 subprocess.run(["xdotool", "windowfocus", "--sync", win])
@@ -349,16 +368,18 @@ def main():
                 xvfb21.append(100.0 * (cpu_ns(display.proc.pid) - x0) / ((time.monotonic() - t0) * 1e9))
                 stop(pid)
             if tuxes:
-                results["TuxMath, arcade game in play, 20 s (% CPU)"] = tuxes
-                results["X server during TuxMath (% CPU)"] = tux_x
+                results[TUX_WATCHING] = tuxes
+                results[TUX_TYPING] = tux_typed
+                results["X server during TuxMath, nobody typing (% CPU)"] = tux_x
             elif tux:
                 notes.append("TuxMath did not start on this display: its figures are missing")
-            results["real game from its start, 20 s (% CPU)"] = play_real
+            results["real game from its start, child standing, 20 s (% CPU)"] = watch_real
+            results["real game from its start, arrow keys, 20 s (% CPU)"] = play_real
             results["game with 21 slots in play, 20 s (% CPU)"] = play21
             results["X server during 21 slots (% CPU)"] = xvfb21
 
         if "full" in groups and full:
-            story_full, play21_full = [], []
+            story_full, play21_full, xvfb21_full = [], [], []
             for _ in range(runs):
                 _, _, pid, win = tools.launch("tarvelo", MENU, "--fullscreen")
                 time.sleep(1.0)
@@ -370,10 +391,13 @@ def main():
                 _, _, pid, win = tools.launch("tarvelo-bench", GAME, "--fullscreen")
                 subprocess.run(["xdotool", "windowfocus", "--sync", win])
                 time.sleep(1.0)
+                x0, t0 = cpu_ns(display.proc.pid), time.monotonic()
                 play21_full.append(cpu_percent(pid, 20, keys_for(20)))
+                xvfb21_full.append(100.0 * (cpu_ns(display.proc.pid) - x0) / ((time.monotonic() - t0) * 1e9))
                 stop(pid)
             results["full screen: story, movie looping (% CPU)"] = story_full
             results["full screen: game with 21 slots in play, 20 s (% CPU)"] = play21_full
+            results["X server during 21 slots in full screen (% CPU)"] = xvfb21_full
 
         if "ticks" in groups:
             for label, busy in (("ticks per second, alone", False), ("ticks per second, busy process beside", True)):
@@ -394,19 +418,31 @@ def main():
         shutil.rmtree(folder, ignore_errors=True)
 
     notes.append(f"load average at the end: {loadavg()}")
-    tux_median = statistics.median(results["TuxMath, arcade game in play, 20 s (% CPU)"]) \
-        if "TuxMath, arcade game in play, 20 s (% CPU)" in results else None
-    print(f"| figure ({runs} runs; min / median / max) | value |" + (" median / TuxMath |" if tux_median else ""))
-    print("|---|---|" + ("---|" if tux_median else ""))
+    tux = {k: statistics.median(results[k]) for k in (TUX_WATCHING, TUX_TYPING) if k in results}
+    print(f"| figure ({runs} runs; min / median / max) | value |" + (" median / TuxMath's |" if tux else ""))
+    print("|---|---|" + ("---|" if tux else ""))
     for k, v in results.items():
         ratio = ""
-        if tux_median:
-            ratio = f" {statistics.median(v) / tux_median:.2f} |" if "% CPU" in k and "X server" not in k else " |"
+        if tux:
+            against = counterpart(k)
+            ratio = f" {statistics.median(v) / tux[against]:.2f} |" if against in tux else " |"
         print(f"| {k} | {summary(v)} |{ratio}")
     for n in notes:
         print(f"- {n}")
     print()
-    print(readme_table(results, tux_median))
+    print(readme_table(results, tux))
+
+
+TUX_WATCHING = "TuxMath, arcade game, nobody typing, 20 s (% CPU)"
+TUX_TYPING = "TuxMath, arcade game, answers typed, 20 s (% CPU)"
+
+
+def counterpart(key):
+    """The TuxMath figure a CPU figure is set beside: played with keys beside TuxMath played with keys; everything
+    else (a game watched, the movie screens) beside TuxMath watched. None for what is not a CPU figure of ours."""
+    if "% CPU" not in key or "X server" in key or key.startswith("TuxMath"):
+        return None
+    return TUX_TYPING if "arrow keys" in key or "slots" in key else TUX_WATCHING
 
 
 # The CPU figures of the README's Performance section: one row per state, in this order.
@@ -415,24 +451,33 @@ README_STATES = [
     ("story, grandfather talking", "story, grandfather talking (% CPU)"),
     ("instructions, girl silent", "instructions, girl silent (% CPU)"),
     ("instructions, girl talking", "instructions, girl talking (% CPU)"),
-    ("game from its start, arrow keys", "real game from its start, 20 s (% CPU)"),
-    ("game, all 21 slots in play", "game with 21 slots in play, 20 s (% CPU)"),
+    ("game from its start, child standing", "real game from its start, child standing, 20 s (% CPU)"),
+    ("game from its start, arrow keys", "real game from its start, arrow keys, 20 s (% CPU)"),
+    ("game, all 21 slots in play, arrow keys", "game with 21 slots in play, 20 s (% CPU)"),
     ("full screen: story, movie looping", "full screen: story, movie looping (% CPU)"),
-    ("full screen: game, all 21 slots in play", "full screen: game with 21 slots in play, 20 s (% CPU)"),
+    ("full screen: game, all 21 slots in play, arrow keys", "full screen: game with 21 slots in play, 20 s (% CPU)"),
     ("idle on the menu", "idle on the menu (% CPU)"),
-    ("TuxMath, arcade game in play", "TuxMath, arcade game in play, 20 s (% CPU)"),
+    ("TuxMath, arcade game, nobody typing", TUX_WATCHING),
+    ("TuxMath, arcade game, answers typed", TUX_TYPING),
 ]
 
 
-def readme_table(results, tux_median):
-    """The states measured, as the README shows them: median CPU % (min to max) and the ratio to TuxMath."""
-    lines = ["| state | CPU (% of one core, median; min–max) | ratio to TuxMath |", "|---|---|---|"]
+def readme_table(results, tux):
+    """The states measured, as the README shows them: median CPU % (min to max) and the ratio to TuxMath's median in
+    the matching state (watched, or played with keys)."""
+    lines = ["| state | CPU (% of one core, median; min–max) | ratio to TuxMath (same kind of state) |",
+             "|---|---|---|"]
     for label, key in README_STATES:
         if key not in results:
             continue
         v = results[key]
         median = statistics.median(v)
-        ratio = f"{median / tux_median:.2f}" if tux_median else "—"
+        against = counterpart(key)
+        if against in tux:
+            kind = "typed" if against == TUX_TYPING else "watched"
+            ratio = f"{median / tux[against]:.2f} (÷ {kind})"
+        else:
+            ratio = "—"
         lines.append(f"| {label} | {median:.1f} ({min(v):.1f}–{max(v):.1f}) | {ratio} |")
     return "\n".join(lines)
 
