@@ -17,6 +17,7 @@
 #include "media/audio/audio_player.h"
 #include "screens/screens.h"
 #include "ui/fonts.h"
+#include "ui/view.h"
 
 namespace {
 int finish(const app::EarlyExit& exit) {
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
     if (auto exit = app::readOptions(early, options)) return finish(*exit);
 
   media::preferGStreamerBackend();
+  ui::sendPicturesOverTheConnection();
   QApplication app(argc, argv);
   // The arguments left once Qt has taken its own (-platform, -display, ...).
   if (auto exit = app::readOptions(app.arguments(), options)) return finish(*exit);

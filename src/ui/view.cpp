@@ -909,6 +909,10 @@ void ScreenView::closeEvent(QCloseEvent* e) {
 
 // ---------------------------------------------------------------------------------------------------------------
 
+void sendPicturesOverTheConnection() {
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 WidgetViews::~WidgetViews() {
   for (ScreenView* v : open_) v->views_ = nullptr;
 }

@@ -172,6 +172,13 @@ class ScreenView : public QWidget {
   QTimer frameTimer_;
 };
 
+// Called before the application opens its display. On X11 the windows' pictures go to the display server over the
+// connection rather than through shared memory: a shared image makes every picture wait for a round trip to the
+// server before it may draw over what the server may not have read yet, and the game's pieces move into the area of
+// the last picture every time. Their changed rectangles, a few kilobytes a picture, cost less to send than that
+// wait. A QT_XCB_NO_MITSHM the user set is left as it is.
+void sendPicturesOverTheConnection();
+
 // Windows for the real program. Full screen is a mode of the whole program: every open window follows it, and a
 // screen opened while it is on opens full screen too.
 class WidgetViews : public ViewFactory {

@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   highest = std::clamp(highest, 5, 20);
 
   media::preferGStreamerBackend();
+  ui::sendPicturesOverTheConnection();
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   app::installTerminationHandling(app);
