@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "actions.h"
 #include "bytes.h"
 #include "painting.h"
 #include "swf.h"
@@ -16,23 +17,12 @@ namespace {
 
 QRgb rgb(int r, int g, int b) { return qRgb(r, g, b); }
 
-QByteArray doAction(const QByteArray& records) { return tag(12, records + QByteArray(1, '\0')); }
-QByteArray frameLabel(const char* name) { return tag(43, QByteArray(name) + QByteArray(1, '\0')); }
-QByteArray actionStop() { return QByteArray(1, '\x07'); }
-QByteArray actionPlay() { return QByteArray(1, '\x06'); }
-QByteArray actionNext() { return QByteArray(1, '\x04'); }
-QByteArray actionPrev() { return QByteArray(1, '\x05'); }
-QByteArray actionGoto(uint16_t frame) { return Bits().u8(0x81).u16(2).u16(frame).bytes(); }
-QByteArray actionGotoLabel(const char* label) {
-  const QByteArray l = QByteArray(label) + QByteArray(1, '\0');
-  return Bits().u8(0x8C).u16(static_cast<uint16_t>(l.size())).raw(l).bytes();
-}
 // push <integer>; GotoFrame2 (play flag as given): frame numbers count from 1 there.
 QByteArray actionGoto2(int32_t frameFrom1, bool play) {
-  return Bits().u8(0x96).u16(5).u8(7).u32(static_cast<uint32_t>(frameFrom1)).u8(0x9F).u16(1).u8(play).bytes();
+  return pushInt(frameFrom1) + record(0x9F, Bits().u8(play).bytes());
 }
 // Something the player does not run: push "x"; GetVariable; Pop.
-QByteArray actionNoise() { return Bits().u8(0x96).u16(3).u8(0).u8('x').u8(0).u8(0x1C).u8(0x17).bytes(); }
+QByteArray actionNoise() { return pushString("x") + getVariable() + pop(); }
 
 // PlaceObject2 with a clip depth (a mask up to `clipDepth`).
 QByteArray placeMask(uint16_t depth, uint16_t id, uint16_t clipDepth, int32_t tx = 0, int32_t ty = 0) {
@@ -129,24 +119,9 @@ TEST(SwfActions, SpriteStopsOnItsOwnAndStoppedWaitsForIt) {
 
 namespace {
 
-// DefineButton2 `id`: up shows shape 1, over shape 2, down shape 3, hit area shape 4;
-// releasing over it runs `release`.
-QByteArray button2(uint16_t id, const QByteArray& release) {
-  Bits records;
-  auto record = [&](uint8_t states, uint16_t character, uint16_t depth) {
-    records.u8(states).u16(character).u16(depth).u8(0x00).u8(0x00);  // identity matrix, no colour change
-  };
-  record(0x01, 1, 1);
-  record(0x02, 2, 1);
-  record(0x04, 3, 1);
-  record(0x08, 4, 1);
-  records.u8(0);
-  const QByteArray r = records.bytes();
-  Bits b;
-  b.u16(id).u8(0).u16(static_cast<uint16_t>(2 + r.size())).raw(r);
-  b.u16(0).u16(0x0800).raw(release).u8(0);  // the last condition: over-down to over-up
-  return tag(34, b.bytes());
-}
+// DefineButton2 `id`: up shows shape 1, over shape 2, down shape 3, hit area shape 4; releasing over it runs
+// `release`.
+QByteArray button2(uint16_t id, const QByteArray& release) { return swftest::button2(id, 1, 2, 3, 4, release); }
 
 }  // namespace
 

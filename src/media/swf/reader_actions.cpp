@@ -8,9 +8,13 @@
 #include <set>
 #include <string>
 
+#include "reader_common.h"
+
 namespace swf {
 
 namespace {
+
+using detail::BitReader;
 
 enum ActionCode : uint8_t {
   kNextFrame = 0x04,
@@ -119,56 +123,6 @@ constexpr size_t kMaxPool = 4096;
 constexpr size_t kMaxVariables = 64;
 constexpr int kMaxSteps = 4096;  // records followed per list, loops included
 constexpr size_t kMaxPathSteps = 16;
-
-class Cursor {
- public:
-  Cursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool atEnd() const { return pos_ >= size_; }
-  size_t pos() const { return pos_; }
-  size_t left() const { return pos_ < size_ ? size_ - pos_ : 0; }
-  bool ok() const { return ok_; }
-  uint8_t u8() { return pos_ < size_ ? data_[pos_++] : fail(); }
-  uint16_t u16() {
-    const uint16_t lo = u8();
-    return static_cast<uint16_t>(lo | (u8() << 8));
-  }
-  uint32_t u32() {
-    const uint32_t lo = u16();
-    return lo | (static_cast<uint32_t>(u16()) << 16);
-  }
-  std::string string() {
-    const size_t start = pos_;
-    while (pos_ < size_ && data_[pos_] != 0) ++pos_;
-    std::string s(reinterpret_cast<const char*>(data_ + start), pos_ - start);
-    if (pos_ < size_)
-      ++pos_;
-    else
-      fail();
-    return s;
-  }
-  template <typename T>
-  T raw() {
-    T v{};
-    if (left() < sizeof v) {
-      fail();
-      pos_ = size_;
-      return v;
-    }
-    std::memcpy(&v, data_ + pos_, sizeof v);  // little-endian, as the machine
-    pos_ += sizeof v;
-    return v;
-  }
-
- private:
-  uint8_t fail() {
-    ok_ = false;
-    return 0;
-  }
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-  bool ok_ = true;
-};
 
 bool isWholeNumber(const std::string& s) {
   if (s.empty() || s.size() > 9) return false;
@@ -305,7 +259,7 @@ class Evaluator {
       pos += 2;
       if (length > size_ - pos) break;
       // The record's payload, read on its own so a wrong field cannot derail the rest.
-      Cursor s(data_ + pos, length);
+      BitReader s(data_ + pos, length);
       const size_t recordAt = pos - 3;
       pos += length;
       if (!withPayload(code, s, recordAt, pos)) break;
@@ -583,11 +537,11 @@ class Evaluator {
   }
 
   // Reads one record with a payload; `next` is where the following record starts and may be moved by a jump.
-  bool withPayload(uint8_t code, Cursor& s, size_t recordAt, size_t& next) {
+  bool withPayload(uint8_t code, BitReader& s, size_t recordAt, size_t& next) {
     switch (code) {
       case kGotoFrame: {
         const uint16_t frame = s.u16();
-        if (s.ok()) addHere(ActionKind::GotoFrame, frame);
+        if (!s.failed()) addHere(ActionKind::GotoFrame, frame);
         break;
       }
       case kGoToLabel:
@@ -599,12 +553,12 @@ class Evaluator {
       case kConstantPool: {
         const uint16_t count = s.u16();
         pool_.clear();
-        for (uint16_t i = 0; i < count && s.ok() && pool_.size() < kMaxPool; ++i) pool_.push_back(s.string());
+        for (uint16_t i = 0; i < count && !s.failed() && pool_.size() < kMaxPool; ++i) pool_.push_back(s.string());
         break;
       }
       case kStoreRegister: {
         const uint8_t r = s.u8();
-        if (s.ok()) registers_[r] = stack_.empty() ? Value{} : stack_.back();
+        if (!s.failed()) registers_[r] = stack_.empty() ? Value{} : stack_.back();
         break;
       }
       case kPush:
@@ -644,7 +598,7 @@ class Evaluator {
       case kJump:
       case kIf: {
         const int16_t offset = static_cast<int16_t>(s.u16());
-        if (!s.ok()) return false;
+        if (!!s.failed()) return false;
         bool jump = true;
         if (code == kIf) {
           const int t = truth(pop());
@@ -674,7 +628,7 @@ class Evaluator {
             s.u8();
             s.u16();
           }
-          for (uint16_t i = 0; i < params && s.ok(); ++i) {
+          for (uint16_t i = 0; i < params && !s.failed(); ++i) {
             if (code == kDefineFunction2) s.u8();
             s.string();
           }
@@ -692,9 +646,9 @@ class Evaluator {
     return true;
   }
 
-  void readPush(Cursor& s) {
+  void readPush(BitReader& s) {
     // Values follow one another up to the record's length.
-    while (!s.atEnd()) {
+    while (s.remaining() > 0) {
       Value v;
       const uint8_t type = s.u8();
       switch (type) {
@@ -738,7 +692,7 @@ class Evaluator {
           stack_.clear();
           return;
       }
-      if (!s.ok()) break;
+      if (!!s.failed()) break;
       push(std::move(v));
     }
   }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <string>
@@ -96,6 +97,21 @@ class BitReader {
     else
       ++pos_;
     return s;
+  }
+
+  // A value stored as the machine's own little-endian bytes (the float and double of action records).
+  template <typename T>
+  T raw() {
+    align();
+    T v{};
+    if (remaining() < sizeof v) {
+      failed_ = true;
+      pos_ = size_;
+      return v;
+    }
+    std::memcpy(&v, data_ + pos_, sizeof v);
+    pos_ += sizeof v;
+    return v;
   }
 
   // Null-terminated string; skipped, the player does not use names.
