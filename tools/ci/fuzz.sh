@@ -23,7 +23,7 @@ artifacts=$build/fuzz-artifacts
 mkdir -p "$artifacts"
 export QT_QPA_PLATFORM=offscreen
 # System font caches reached by device-font text are kept for the process lifetime.
-export LSAN_OPTIONS=suppressions=$PWD/tests/swf/lsan-suppressions.txt
+export LSAN_OPTIONS=suppressions=$PWD/tests/media/swf/lsan-suppressions.txt
 status=0
 run() {  # run NAME FUZZER MAX_LEN SEED_DIR...
   local name=$1 fuzzer=$2 maxlen=$3
@@ -39,6 +39,6 @@ run() {  # run NAME FUZZER MAX_LEN SEED_DIR...
   fi
   grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb|^Done|cov:' "$build/fuzz-$name.log" | tail -n 4
 }
-run swf-reader "$build/swf_fuzz_reader" 65536 tests/swf/corpus
+run swf-reader "$build/swf_fuzz_reader" 65536 tests/media/swf/corpus
 run score-file "$build/fuzz_score_file" 4096 tests/scores/fixtures
 exit $status

@@ -1,7 +1,5 @@
 // The movie compiler: path data, round trips through the player, keyframes, SVG parts,
 // source errors, and the output checked by an independent SWF parser.
-#include "compiler.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -12,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include "compiler.h"
 #include "geometry.h"
 #include "painting.h"
 #include "swf.h"

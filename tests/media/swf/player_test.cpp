@@ -1,5 +1,5 @@
-// The player: what a frame looks like in pixels, how timelines and sprites move on, and
-// the movie cache.
+// The player: what a frame looks like in pixels, how timelines and sprites move on, the
+// display-list rules and the movie cache.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -352,4 +352,26 @@ TEST(SwfChanges, PaintSkipsWhatLiesOutsideTheClip) {
   }
   EXPECT_TRUE(near(img.pixel(5, 5), 255, 0, 0));
   EXPECT_EQ(img.pixel(30, 5), QColor(Qt::black).rgba());
+}
+
+TEST(SwfDisplay, PlacingRulesAsFlashApplies) {
+  const QByteArray shapes = squareShape(1, 0, 0, 200, 255, 0, 0) + squareShape(2, 0, 0, 200, 0, 0, 255) +
+                            sprite(3, 1, place(1, 2) + showFrame() + end());  // a sprite showing the blue square
+  auto replace = [](uint16_t depth, uint16_t id) { return tag(26, Bits().u8(0x03).u16(depth).u16(id).bytes()); };
+  const struct {
+    const char* name;
+    QByteArray tags;
+    QRgb shows;
+  } cases[] = {
+      {"a place without move leaves a taken depth", place(1, 1) + place(1, 2), 0xFF0000},
+      {"move with a character of the same kind replaces", place(1, 1) + replace(1, 2), 0x0000FF},
+      {"move with a sprite over a shape keeps the shape", place(1, 1) + replace(1, 3), 0xFF0000},
+      {"removing an empty depth is harmless", removeDepth(7) + place(1, 1), 0xFF0000},
+      {"the first background colour counts", background(0, 255, 0), 0x00FF00},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    swf::Player player(parse(movie(shapes + c.tags + background(9, 9, 9) + showFrame() + end(), 200, 200)));
+    EXPECT_EQ(paint(player, 10, 10).pixel(5, 5) & 0xFFFFFF, c.shows) << hex(paint(player, 10, 10).pixel(5, 5));
+  }
 }

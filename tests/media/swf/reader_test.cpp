@@ -3,6 +3,7 @@
 #include "reader.h"
 
 #include <gtest/gtest.h>
+#include <lzma.h>
 
 #include <random>
 
@@ -346,4 +347,55 @@ TEST(SwfReader, TooManyItemsIsRefused) {
   EXPECT_TRUE(error.contains("complex"));
   limits.maxItems = 1000;
   EXPECT_TRUE(swf::readMovie(movie(frames + end()), m, &error, limits));
+}
+
+TEST(SwfReader, LzmaCompressedReadsLikePlain) {
+  const QByteArray plain = movie(background(1, 2, 3) + squareShape(1, 0, 0, 500, 9, 9, 9) + place(1, 1) + showFrame());
+  const QByteArray body = plain.mid(8);
+  // Raw LZMA1 with its 5 property bytes, as "ZWS" files carry it.
+  lzma_options_lzma options;
+  lzma_lzma_preset(&options, 6);
+  lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+  uint8_t props[5];
+  ASSERT_EQ(lzma_properties_encode(&filters[0], props), LZMA_OK);
+  lzma_stream zs = LZMA_STREAM_INIT;
+  ASSERT_EQ(lzma_raw_encoder(&zs, filters), LZMA_OK);
+  QByteArray packed(body.size() + 1024, 0);
+  zs.next_in = reinterpret_cast<const uint8_t*>(body.data());
+  zs.avail_in = static_cast<size_t>(body.size());
+  zs.next_out = reinterpret_cast<uint8_t*>(packed.data());
+  zs.avail_out = static_cast<size_t>(packed.size());
+  lzma_ret rc;
+  do rc = lzma_code(&zs, LZMA_FINISH);
+  while (rc == LZMA_OK);
+  ASSERT_EQ(rc, LZMA_STREAM_END);
+  packed.resize(static_cast<qsizetype>(packed.size() - zs.avail_out));
+  lzma_end(&zs);
+  QByteArray zws = "ZWS" + plain.mid(3, 5);
+  zws += Bits().u32(static_cast<uint32_t>(packed.size())).bytes();
+  zws += QByteArray(reinterpret_cast<const char*>(props), 5) + packed;
+
+  swf::Movie a, b;
+  QString error;
+  ASSERT_TRUE(swf::readMovie(zws, a, &error)) << error.toStdString();
+  ASSERT_TRUE(swf::readMovie(plain, b));
+  EXPECT_TRUE(a.compressed);
+  EXPECT_EQ(a.background, b.background);
+  ASSERT_EQ(a.shapes.size(), 1u);
+  EXPECT_EQ(a.shapes[0].groups[0].edges.size(), b.shapes[0].groups[0].edges.size());
+
+  // Cut short, a wrong property byte or a huge declared size: refused, never a crash.
+  QByteArray cut = zws.left(zws.size() / 2), badProps = zws, huge = zws;
+  badProps[12] = char(0xFF);
+  huge[4] = huge[5] = huge[6] = huge[7] = char(0xFF);
+  for (const QByteArray& bad : {cut, badProps, huge}) {
+    swf::Movie m;
+    EXPECT_FALSE(swf::readMovie(bad, m));
+  }
+}
+
+TEST(SwfReader, FirstBackgroundColourCounts) {
+  swf::Movie m;
+  ASSERT_TRUE(swf::readMovie(movie(background(1, 2, 3) + showFrame() + background(4, 5, 6) + showFrame()), m));
+  EXPECT_EQ(m.background, (swf::Rgba{1, 2, 3, 255}));
 }

@@ -1,12 +1,13 @@
-// Timeline control written as ActionScript 2 method calls, as a Flash compiler emits it: this.stop(),
-// _root.gotoAndStop(4), _parent.gotoAndPlay("label"), mc.gotoAndStop(3), tellTarget, variables, registers and the
-// branches of a preloader. Everything else is stepped over.
+// Frame actions driving the playhead, and timeline control written as ActionScript 2 method calls, as a Flash compiler
+// emits it: this.stop(), _root.gotoAndStop(4), _parent.gotoAndPlay("label"), mc.gotoAndStop(3), tellTarget, variables,
+// registers and the branches of a preloader. Everything else is stepped over.
+#include "actions.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
 
-#include "actions.h"
 #include "bytes.h"
 #include "painting.h"
 #include "swf.h"
@@ -149,4 +150,88 @@ TEST(SwfScript, ATimelineMayTakeAwayTheOneThatToldIt) {
     EXPECT_EQ(spriteFrame(player), -1);
   }
   EXPECT_TRUE(player.stopped());
+}
+
+namespace {
+
+// push <integer>; GotoFrame2 (play flag as given): frame numbers count from 1 there.
+QByteArray actionGoto2(int32_t frameFrom1, bool play) {
+  return pushInt(frameFrom1) + record(0x9F, Bits().u8(play).bytes());
+}
+// Something the player does not run: push "x"; GetVariable; Pop.
+QByteArray actionNoise() { return pushString("x") + getVariable() + pop(); }
+
+// A frame of the main timeline that moves the square at depth 1 to x = 100 * n twips.
+QByteArray step(int n) { return moveTo(1, 100 * n, 0); }
+
+}  // namespace
+
+TEST(SwfActions, FrameActionsDriveThePlayhead) {
+  // Five frames; the square steps right each frame. Actions go into the frames as given
+  // and the playhead is read after each advance.
+  const struct {
+    const char* name;
+    QByteArray actions[5];
+    std::vector<int> frames;  // after 1, 2, ... advances
+    bool stops;
+  } cases[] = {
+      {"no actions loop", {}, {1, 2, 3, 4, 0, 1}, false},
+      {"stop at the third frame holds it", {{}, {}, doAction(actionStop())}, {1, 2, 2, 2, 2, 2}, true},
+      {"stop among skipped actions", {{}, doAction(actionNoise() + actionStop() + actionNoise())}, {1, 1, 1}, true},
+      {"gotoAndStop by number", {doAction(actionGoto(3) + actionStop())}, {3, 3, 3}, true},
+      {"gotoAndPlay by label",
+       {frameLabel("Bitis"), doAction(actionGotoLabel("bitis") + actionPlay())},
+       {0, 0, 0},
+       false},
+      {"goto by a pushed number", {{}, doAction(actionGoto2(5, false))}, {4, 4, 4}, true},
+      {"goto by a pushed number, playing", {{}, {}, doAction(actionGoto2(1, true))}, {1, 0, 1, 0}, false},
+      {"next frame", {{}, doAction(actionNext())}, {2, 2, 2}, true},
+      {"previous frame", {{}, {}, doAction(actionPrev())}, {1, 1, 1}, true},
+      {"an unknown label does nothing", {{}, doAction(actionGotoLabel("yok"))}, {1, 2, 3}, false},
+      {"a goto's target frame runs its actions", {doAction(actionGoto(2)), {}, doAction(actionStop())}, {2, 2}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray tags = background(255, 255, 255) + squareShape(1, 0, 0, 100, 255, 0, 0);
+    for (int f = 0; f < 5; ++f) {
+      QByteArray frame = f == 0 ? place(1, 1) : step(f);
+      // A label names the frame it is in; put it first.
+      tags += c.actions[f] + frame + showFrame();
+    }
+    auto m = parse(movie(tags + end(), 600, 100, 12 << 8, 5));
+    swf::Player player(m);
+    for (size_t i = 0; i < c.frames.size(); ++i) {
+      player.advance();
+      EXPECT_EQ(player.currentFrame(), c.frames[i]) << "after " << i + 1 << " advances";
+    }
+    EXPECT_EQ(player.stopped(), c.stops);
+    // seek() replays the same way, actions included.
+    swf::Player sought(m);
+    sought.seek(static_cast<int>(c.frames.size()));
+    EXPECT_EQ(sought.currentFrame(), c.frames.back());
+    EXPECT_EQ(paint(sought, 30, 5), paint(player, 30, 5));
+  }
+}
+
+TEST(SwfActions, SpriteStopsOnItsOwnAndStoppedWaitsForIt) {
+  // The main timeline stops at once; a sprite inside runs three frames, then stops.
+  const QByteArray inner = place(1, 1) + showFrame() + moveTo(1, 100, 0) + showFrame() + moveTo(1, 200, 0) +
+                           doAction(actionStop()) + showFrame() + moveTo(1, 300, 0) + showFrame() + end();
+  auto m = parse(movie(squareShape(1, 0, 0, 100, 255, 0, 0) + sprite(2, 4, inner) + place(1, 2) +
+                           doAction(actionStop()) + showFrame() + showFrame() + end(),
+                       600, 100, 12 << 8, 2));
+  swf::Player player(m);
+  EXPECT_FALSE(player.stopped());
+  player.advance();
+  EXPECT_FALSE(player.stopped());
+  player.advance();
+  EXPECT_TRUE(player.stopped());
+  const QImage held = paint(player, 30, 5);
+  EXPECT_EQ(held.pixel(11, 2) & 0xFFFFFF, 0xFF0000u);  // the square at 10..15 px
+  player.advance();
+  EXPECT_EQ(paint(player, 30, 5), held);
+  EXPECT_TRUE(player.takeChanged(QRectF(0, 0, 30, 5)).intersects(QRect(10, 0, 5, 5)));
+  EXPECT_TRUE(player.takeChanged(QRectF(0, 0, 30, 5)).isEmpty());
+  player.advance();
+  EXPECT_TRUE(player.takeChanged(QRectF(0, 0, 30, 5)).isEmpty()) << "a stopped movie changes nothing";
 }

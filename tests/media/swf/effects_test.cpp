@@ -1,4 +1,5 @@
-// The colour matrix filter, exact, and the gradient glow and bevel, whose colours come from their gradient.
+// Filters and blend modes: the colour matrix filter, exact; the gradient glow and bevel, whose colours come from their
+// gradient; drop shadow, blur, glow and bevel near their object; each blend mode over known colours.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -158,6 +159,124 @@ TEST(SwfFilters, ConvolutionWeighsTheNeighbours) {
     QPainter painter(&img);
     player.paint(painter, QRectF(0, 0, 40, 40));
     const QRgb got = img.pixel(c.probe);
+    EXPECT_TRUE(c.check(got)) << hex(got);
+  }
+}
+
+namespace {
+
+QRgb rgb(int r, int g, int b) { return qRgb(r, g, b); }
+
+// PlaceObject3 placing `id` with a blend mode.
+QByteArray placeBlend(uint16_t depth, uint16_t id, int mode) {
+  Bits p;
+  p.u8(0x06).u8(0x02).u16(depth).u16(id);
+  p.ub(0, 1).ub(0, 1).ub(0, 5);
+  p.u8(static_cast<uint8_t>(mode));
+  return tag(70, p.bytes());
+}
+
+}  // namespace
+
+TEST(SwfBlend, EachModeOverKnownColours) {
+  // A backdrop square of (200, 100, 50) and over it a square of (100, 150, 250), opaque,
+  // then at alpha 0.5 (128), with each blend mode. Expected values from the W3C separable
+  // formulas (add and subtract clamp, invert = 1 - backdrop), rounded.
+  const struct {
+    int mode;
+    QRgb opaque, half;
+  } cases[] = {
+      {1, rgb(100, 150, 250), rgb(150, 125, 150)}, {2, rgb(100, 150, 250), rgb(150, 125, 150)},
+      {3, rgb(78, 59, 49), rgb(139, 79, 50)},      {4, rgb(222, 191, 251), rgb(211, 146, 151)},
+      {5, rgb(200, 150, 250), rgb(200, 125, 150)}, {6, rgb(100, 100, 50), rgb(150, 100, 50)},
+      {7, rgb(100, 50, 200), rgb(150, 75, 125)},   {8, rgb(255, 250, 255), rgb(228, 175, 153)},
+      {9, rgb(100, 0, 0), rgb(150, 50, 25)},       {10, rgb(55, 155, 205), rgb(127, 128, 128)},
+      {13, rgb(188, 118, 98), rgb(194, 109, 74)},  {14, rgb(157, 127, 247), rgb(178, 114, 149)},
+  };
+  for (const auto& c : cases) {
+    for (bool half : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "mode " << c.mode << (half ? " at half alpha" : ""));
+      const QByteArray tags = background(255, 255, 255) + squareShape(1, 0, 0, 200, 200, 100, 50) +
+                              squareShape(2, 0, 0, 200, 100, 150, 250, half ? 128 : 255) + place(1, 1) +
+                              placeBlend(2, 2, c.mode) + showFrame() + end();
+      swf::Player player(parse(movie(tags, 200, 200)));
+      const QRgb got = paint(player, 10, 10).pixel(5, 5);
+      EXPECT_TRUE(near(got, half ? c.half : c.opaque, 2)) << hex(got);
+    }
+  }
+}
+
+TEST(SwfBlend, AlphaAndEraseCutThroughTheirLayer) {
+  // A sprite drawn as a layer holds a red square and, over its top left quarter, a square
+  // with blend mode erase (or alpha, which keeps only that quarter). Outside the sprite's layer
+  // the same modes draw nothing.
+  for (int mode : {11, 12}) {
+    SCOPED_TRACE(mode);
+    const QByteArray inner = place(1, 1) + placeBlend(2, 2, mode) + showFrame() + end();
+    Bits layerPlace;
+    layerPlace.u8(0x06).u8(0x02).u16(1).u16(3).ub(0, 1).ub(0, 1).ub(0, 5).u8(2);
+    const QByteArray tags = background(255, 255, 255) + squareShape(1, 0, 0, 200, 255, 0, 0) +
+                            squareShape(2, 0, 0, 100, 0, 0, 0) + sprite(3, 1, inner) + tag(70, layerPlace.bytes()) +
+                            placeBlend(2, 2, mode) + showFrame() + end();
+    swf::Player player(parse(movie(tags, 200, 200)));
+    const QImage img = paint(player, 10, 10);
+    const QRgb left = img.pixel(2, 2), right = img.pixel(8, 2);
+    EXPECT_TRUE(near(left, mode == 11 ? rgb(255, 0, 0) : rgb(255, 255, 255), 2)) << hex(left);
+    EXPECT_TRUE(near(right, mode == 11 ? rgb(255, 255, 255) : rgb(255, 0, 0), 2)) << hex(right);
+  }
+}
+
+TEST(SwfFilters, DropShadowBlurGlowAndBevelDrawNearTheirObject) {
+  // A black 10 px square in the middle of a 40 px white movie, with one filter.
+  auto filterPlace = [](const QByteArray& filter) {
+    Bits p;
+    p.u8(0x06).u8(0x01).u16(1).u16(1).ub(0, 1).ub(0, 1).ub(0, 5);
+    p.u8(1).raw(filter);
+    return tag(70, p.bytes());
+  };
+  auto fixed = [](double v) { return static_cast<uint32_t>(static_cast<int32_t>(v * 65536)); };
+  const QByteArray shadow = Bits()
+                                .u8(0)
+                                .rgba(255, 0, 0, 255)
+                                .u32(fixed(2))
+                                .u32(fixed(2))
+                                .u32(fixed(0))
+                                .u32(fixed(6))
+                                .u16(256)
+                                .u8(0x21)
+                                .bytes();  // angle 0: the shadow 6 px to the right
+  const QByteArray blur = Bits().u8(1).u32(fixed(9)).u32(fixed(9)).u8(1 << 3).bytes();
+  const QByteArray glow = Bits().u8(2).rgba(0, 255, 0, 255).u32(fixed(6)).u32(fixed(6)).u16(512).u8(0x21).bytes();
+  const QByteArray bevelF = Bits()
+                                .u8(3)
+                                .rgba(0, 0, 0, 255)
+                                .rgba(255, 255, 255, 255)
+                                .u32(fixed(3))
+                                .u32(fixed(3))
+                                .u32(fixed(M_PI / 4))
+                                .u32(fixed(2))
+                                .u16(256)
+                                .u8(0x91)
+                                .bytes();  // inner, one pass
+  const struct {
+    const char* name;
+    QByteArray filter;
+    QPoint probe;
+    bool (*check)(QRgb);
+  } cases[] = {
+      {"shadow right of the square", shadow, {28, 20}, [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60; }},
+      {"no shadow to the left", shadow, {12, 20}, [](QRgb c) { return c == qRgb(255, 255, 255); }},
+      {"blur spreads the edge", blur, {14, 20}, [](QRgb c) { return qRed(c) > 60 && qRed(c) < 230; }},
+      {"glow around", glow, {13, 20}, [](QRgb c) { return qGreen(c) > 200 && qRed(c) < 200; }},
+      {"bevel lights the top left inside", bevelF, {16, 16}, [](QRgb c) { return qRed(c) > 60; }},
+      {"bevel darkens the bottom right", bevelF, {24, 24}, [](QRgb c) { return qRed(c) < 30; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    swf::Player player(parse(movie(background(255, 255, 255) + squareShape(1, 300, 300, 200, 0, 0, 0) +
+                                       filterPlace(c.filter) + showFrame() + end(),
+                                   800, 800)));
+    const QRgb got = paint(player, 40, 40).pixel(c.probe);
     EXPECT_TRUE(c.check(got)) << hex(got);
   }
 }

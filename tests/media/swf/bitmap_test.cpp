@@ -1,0 +1,243 @@
+// Bitmaps and bitmap fills drawn to pixels: every lossless format, the JPEG variants, broken or missing
+// bitmaps and colour transforms over them.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImageWriter>
+
+#include "drawing.h"
+
+using namespace swftest;
+
+namespace {
+
+QByteArray bitmapFill(uint8_t type, uint16_t bitmapId, double scale, int32_t tx = 0, int32_t ty = 0) {
+  return Bits().u8(type).u16(bitmapId).raw(matrix(scale, scale, tx, ty)).bytes();
+}
+
+// DefineBitsLossless(2) of 32-bit pixels given as 0xAARRGGBB.
+QByteArray lossless32(uint16_t id, int w, int h, std::initializer_list<uint32_t> argb, bool withAlpha) {
+  QByteArray raw;
+  for (uint32_t p : argb)
+    for (int shift : {24, 16, 8, 0}) raw.append(static_cast<char>(p >> shift));
+  return tag(withAlpha ? 36 : 20, Bits().u16(id).u8(5).u16(w).u16(h).raw(zlib(raw)).bytes());
+}
+
+QByteArray jpegOf(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(95);
+  EXPECT_TRUE(writer.write(image)) << writer.errorString().toStdString();
+  return bytes;
+}
+
+// A JPEG split the way DefineBits stores it: the tables (quantisation and Huffman
+// segments between SOI and EOI) and the image (SOI, the other segments, the scan).
+std::pair<QByteArray, QByteArray> splitJpeg(const QByteArray& jpeg) {
+  QByteArray tables("\xFF\xD8", 2), image("\xFF\xD8", 2);
+  int i = 2;
+  while (i + 4 <= jpeg.size()) {
+    const uint8_t m = static_cast<uint8_t>(jpeg[i + 1]);
+    const int len = (static_cast<uint8_t>(jpeg[i + 2]) << 8) | static_cast<uint8_t>(jpeg[i + 3]);
+    if (m == 0xDA) {
+      image += jpeg.mid(i);
+      break;
+    }
+    (m == 0xDB || m == 0xC4 ? tables : image) += jpeg.mid(i, 2 + len);
+    i += 2 + len;
+  }
+  return {tables + QByteArray("\xFF\xD9", 2), image};
+}
+
+QImage halves(int w, int h, QColor left, QColor right) {
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, (x < w / 2 ? left : right).rgb());
+  return img;
+}
+
+}  // namespace
+
+TEST(SwfBitmaps, LosslessFillsScaleRepeatOrExtendTheirEdges) {
+  // A 2 x 2 bitmap (red green / blue black), each pixel 10 px on screen, filling a 40 x 40
+  // px square: repeating fills tile it, clipped fills continue its edge pixels.
+  const QByteArray bitmap = lossless32(7, 2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF000000}, false);
+  const struct {
+    const char* name;
+    uint8_t type;
+    std::initializer_list<Probe> probes;
+  } cases[] = {
+      {"repeating, unsmoothed",
+       0x42,
+       {{5, 5, kRed},
+        {15, 5, kGreen},
+        {5, 15, kBlue},
+        {15, 15, kBlack},
+        {25, 5, kRed},
+        {35, 35, kBlack},
+        {25, 35, kBlue}}},
+      {"clipped, unsmoothed",
+       0x43,
+       {{5, 5, kRed}, {15, 15, kBlack}, {35, 5, kGreen}, {5, 35, kBlue}, {35, 35, kBlack}, {39, 0, kGreen}}},
+      {"clipped, smoothed", 0x41, {{1, 1, kRed}, {38, 1, kGreen}, {1, 38, kBlue}, {38, 38, kBlack}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage img =
+        draw(movie(background(255, 255, 255) + bitmap + filledSquare(1, 0, 0, 800, bitmapFill(c.type, 7, 200)) +
+                       place(1, 1) + showFrame(),
+                   800, 800),
+             40, 40);
+    expectPixels(img, c.probes, 8);
+  }
+}
+
+TEST(SwfBitmaps, EveryLosslessFormat) {
+  // Colour-mapped rows are padded to four bytes: a 3 x 2 image has 4-byte rows.
+  QByteArray mapped;
+  mapped += QByteArray(
+      "\xFF\x00\x00"
+      "\x00\x00\xFF",
+      6);  // palette: red, blue
+  mapped += QByteArray(
+      "\x00\x01\x00\x07"
+      "\x01\x01\x00\x07",
+      8);
+  QByteArray mappedAlpha;  // premultiplied: half-transparent red
+  mappedAlpha += QByteArray(
+      "\x80\x00\x00\x80"
+      "\x00\x00\xFF\xFF",
+      8);
+  mappedAlpha += QByteArray(
+      "\x00\x01\x00\x07"
+      "\x01\x01\x00\x07",
+      8);
+  QByteArray pix15;  // 2 x 1, rows padded to 4 bytes: pure green and pure blue in 5 bits
+  pix15 += QByteArray(
+      "\x03\xE0"
+      "\x00\x1F",
+      4);
+  const struct {
+    const char* name;
+    QByteArray tag;
+    std::initializer_list<Probe> probes;
+  } cases[] = {
+      {"colour-mapped",
+       tag(20, Bits().u16(7).u8(3).u16(3).u16(2).u8(1).raw(zlib(mapped)).bytes()),
+       {{5, 5, kRed}, {15, 5, kBlue}, {25, 5, kRed}, {5, 15, kBlue}, {25, 15, kRed}}},
+      {"colour-mapped with alpha",
+       tag(36, Bits().u16(7).u8(3).u16(3).u16(2).u8(1).raw(zlib(mappedAlpha)).bytes()),
+       {{5, 5, qRgb(255, 127, 127)}, {15, 5, kBlue}}},
+      {"15-bit", tag(20, Bits().u16(7).u8(4).u16(2).u16(1).raw(zlib(pix15)).bytes()), {{5, 5, kGreen}, {15, 5, kBlue}}},
+      {"32-bit premultiplied alpha",
+       lossless32(7, 2, 1, {0x80800000, 0x00000000}, true),
+       {{5, 5, qRgb(255, 127, 127)}, {15, 5, kWhite}}},
+      {"24-bit ignores its pad byte",
+       lossless32(7, 2, 1, {0x00FF0000, 0x000000FF}, false),
+       {{5, 5, kRed}, {15, 5, kBlue}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage img = draw(movie(background(255, 255, 255) + c.tag +
+                                      filledSquare(1, 0, 0, 800, bitmapFill(0x43, 7, 200)) + place(1, 1) + showFrame(),
+                                  800, 800),
+                            40, 40);
+    expectPixels(img, c.probes, 4);
+  }
+}
+
+TEST(SwfBitmaps, JpegVariants) {
+  const QByteArray jpeg = jpegOf(halves(16, 16, Qt::red, Qt::blue));
+  const auto [tables, image] = splitJpeg(jpeg);
+  const QByteArray stray("\xFF\xD9\xFF\xD8", 4);
+  QByteArray alpha;  // left half transparent, right half opaque
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) alpha.append(x < 8 ? char(0) : char(255));
+  QByteArray png;
+  {
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    halves(16, 16, Qt::green, Qt::black).save(&b, "PNG");
+  }
+  const struct {
+    const char* name;
+    QByteArray tags;
+    QRgb left, right;
+  } cases[] = {
+      {"JPEG2", tag(21, Bits().u16(7).raw(jpeg).bytes()), kRed, kBlue},
+      {"JPEG2 after the stray marker pair", tag(21, Bits().u16(7).raw(stray + jpeg).bytes()), kRed, kBlue},
+      {"DefineBits with JPEGTables", tag(8, stray + tables) + tag(6, Bits().u16(7).raw(image).bytes()), kRed, kBlue},
+      {"JPEG2 holding tables and image apart", tag(21, Bits().u16(7).raw(tables + image).bytes()), kRed, kBlue},
+      {"JPEG3 with an alpha plane", tag(35, Bits().u16(7).u32(jpeg.size()).raw(jpeg).raw(zlib(alpha)).bytes()), kWhite,
+       kBlue},
+      {"JPEG4", tag(90, Bits().u16(7).u32(jpeg.size()).u16(0).raw(jpeg).bytes()), kRed, kBlue},
+      {"PNG in JPEG2", tag(21, Bits().u16(7).raw(png).bytes()), kGreen, kBlack},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // 16 x 16 px bitmap at 1:1 (matrix scale 20) in a 16 x 16 px square.
+    const QImage img = draw(movie(background(255, 255, 255) + c.tags +
+                                      filledSquare(1, 0, 0, 320, bitmapFill(0x41, 7, 20)) + place(1, 1) + showFrame(),
+                                  320, 320),
+                            16, 16);
+    expectPixels(img, {{3, 8, c.left}, {12, 8, c.right}}, 40);
+  }
+}
+
+TEST(SwfBitmaps, BrokenOrMissingBitmapsDrawNothing) {
+  QByteArray garbage("\xFF\xD8\xFF\xE0 this is not a jpeg at all", 30);
+  QByteArray shortPixels = zlib(QByteArray(8, '\x7F'));  // 2 pixels where 4 are declared
+  const struct {
+    const char* name;
+    QByteArray tags;
+  } cases[] = {
+      {"absurd size", tag(20, Bits().u16(7).u8(5).u16(60000).u16(60000).raw(zlib(QByteArray(64, 0))).bytes())},
+      {"beyond the side limit", tag(20, Bits().u16(7).u8(5).u16(9000).u16(1).raw(zlib(QByteArray(36000, 0))).bytes())},
+      {"data that does not decode", tag(21, Bits().u16(7).raw(garbage).bytes())},
+      {"too few pixels", tag(20, Bits().u16(7).u8(5).u16(2).u16(2).raw(shortPixels).bytes())},
+      {"unknown lossless format", tag(20, Bits().u16(7).u8(9).u16(2).u16(2).raw(zlib(QByteArray(16, 0))).bytes())},
+      {"no bitmap with that id", {}},
+      {"a shape with that id", squareShape(7, 0, 0, 20, 0, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage img = draw(movie(background(255, 255, 0) + c.tags +
+                                      filledSquare(1, 0, 0, 400, bitmapFill(0x40, 7, 20)) + place(1, 1) + showFrame(),
+                                  400, 400),
+                            20, 20);
+    for (int y = 0; y < 20; y += 3)
+      for (int x = 0; x < 20; x += 3) ASSERT_TRUE(near(img.pixel(x, y), qRgb(255, 255, 0))) << x << "," << y;
+  }
+}
+
+TEST(SwfBitmaps, ColourTransformsApplyToBitmaps) {
+  // The bitmap fill drawn half transparent, and drawn with its red turned to blue.
+  const QByteArray bitmap = lossless32(7, 1, 1, {0xFFFF0000}, false);
+  const QByteArray shape = filledSquare(1, 0, 0, 400, bitmapFill(0x40, 7, 400));
+  auto placed = [&](int mr, int mb, int ab, int ma) {
+    Bits p;
+    p.u8(0x0E).u16(1).u16(1).ub(0, 1).ub(0, 1).ub(0, 5);
+    p.align()
+        .ub(1, 1)
+        .ub(1, 1)
+        .ub(10, 4)
+        .sb(mr, 10)
+        .sb(256, 10)
+        .sb(256, 10)
+        .sb(ma, 10)
+        .sb(0, 10)
+        .sb(0, 10)
+        .sb(ab, 10)
+        .sb(0, 10);
+    (void)mb;
+    return tag(26, p.bytes());
+  };
+  const QImage half = draw(
+      movie(background(255, 255, 255) + bitmap + shape + placed(256, 256, 0, 128) + showFrame(), 400, 400), 20, 20);
+  expectPixels(half, {{10, 10, qRgb(255, 127, 127)}}, 4);
+  const QImage blue = draw(
+      movie(background(255, 255, 255) + bitmap + shape + placed(0, 256, 255, 256) + showFrame(), 400, 400), 20, 20);
+  expectPixels(blue, {{10, 10, qRgb(0, 0, 255)}}, 4);
+}

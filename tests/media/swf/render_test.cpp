@@ -1,0 +1,153 @@
+// Drawing to pixels: gradients (Flash's colour ramp at the ratio positions, spread modes, no stops and the focal
+// point), masks, and colour transforms in 8.8 fixed point.
+#include "render.h"
+
+#include <gtest/gtest.h>
+
+#include "drawing.h"
+
+using namespace swftest;
+
+TEST(SwfGradients, FlashRampAtRatioPositions) {
+  auto fill = [](std::initializer_list<swf::GradientStop> stops, bool linear = false) {
+    swf::FillStyle f;
+    f.kind = swf::FillKind::Linear;
+    f.stops = stops;
+    f.linearRgb = linear;
+    return f;
+  };
+  const swf::Rgba R{255, 0, 0, 255}, B{0, 0, 255, 255}, K{0, 0, 0, 255}, W{255, 255, 255, 255};
+  const struct {
+    const char* name;
+    swf::FillStyle fill;
+    std::vector<std::pair<int, swf::Rgba>> at;
+  } cases[] = {
+      {"stop colours exactly at their ratios",
+       fill({{0, R}, {100, B}, {255, K}}),
+       {{0, R}, {100, B}, {255, K}, {50, {127, 0, 128, 255}}}},
+      {"before the first and after the last stop", fill({{64, R}, {192, B}}), {{0, R}, {63, R}, {193, B}, {255, B}}},
+      {"a repeated ratio is a hard step", fill({{0, R}, {128, R}, {128, B}, {255, B}}), {{127, R}, {128, R}, {129, B}}},
+      {"ratios that go back", fill({{0, R}, {200, B}, {100, K}}), {{100, {128, 0, 128, 255}}, {200, B}, {255, K}}},
+      {"one stop everywhere", fill({{128, B}}), {{0, B}, {255, B}}},
+      {"linear RGB interpolation", fill({{0, K}, {255, W}}, true), {{0, K}, {255, W}, {128, {188, 188, 188, 255}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto ramp = swf::gradientRamp(c.fill, {});
+    ASSERT_EQ(ramp.size(), 256u);
+    for (const auto& [pos, want] : c.at) {
+      const swf::Rgba got = ramp[pos];
+      EXPECT_TRUE(std::abs(got.r - want.r) <= 1 && std::abs(got.g - want.g) <= 1 && std::abs(got.b - want.b) <= 1)
+          << "at " << pos << ": " << int(got.r) << "," << int(got.g) << "," << int(got.b);
+    }
+  }
+  EXPECT_TRUE(swf::gradientRamp(fill({}), {}).empty());
+}
+
+TEST(SwfGradients, SpreadModesNoStopsAndFocalPoint) {
+  // A 40 px square; the gradient square scaled to 10 px (0.0122 = 200 / 16384 / ...),
+  // centred at 20 px: ratio 0 at 15 px, 255 at 25 px.
+  auto gradientSquare = [](uint8_t type, uint8_t spreadBits, std::vector<std::pair<uint8_t, QRgb>> stops,
+                           int16_t focal = 0) {
+    Bits f;
+    f.u8(type).raw(matrix(100.0 / 16384, 100.0 / 16384, 400, 400));
+    f.ub(spreadBits, 2).ub(0, 2).ub(static_cast<uint32_t>(stops.size()), 4);
+    for (auto [r, c] : stops) f.u8(r).rgba(qRed(c), qGreen(c), qBlue(c), 255);
+    if (type == 0x13) f.u16(static_cast<uint16_t>(focal));
+    return filledSquare(1, 0, 0, 800, f.bytes(), 4);
+  };
+  const std::vector<std::pair<uint8_t, QRgb>> rb = {{0, kRed}, {255, kBlue}};
+  const struct {
+    const char* name;
+    QByteArray shape;
+    std::initializer_list<Probe> probes;
+  } cases[] = {
+      {"pad", gradientSquare(0x10, 0, rb), {{2, 20, kRed}, {37, 20, kBlue}}},
+      {"reflect", gradientSquare(0x10, 1, rb), {{26, 20, qRgb(25, 0, 230)}, {34, 20, qRgb(230, 0, 25)}}},
+      {"repeat", gradientSquare(0x10, 2, rb), {{26, 20, qRgb(230, 0, 25)}, {34, 20, qRgb(25, 0, 230)}}},
+      {"reserved spread pads", gradientSquare(0x10, 3, rb), {{37, 20, kBlue}}},
+      {"no stops draw nothing", gradientSquare(0x10, 0, {}), {{20, 20, kGreen}}},
+      {"one stop is a solid colour", gradientSquare(0x12, 0, {{200, kRed}}), {{1, 1, kRed}, {20, 20, kRed}}},
+      // The focal point 3/4 of the way to the right edge (at 23.75 px): the ratio grows
+      // along each ray from it to the 5 px circle.
+      {"focal",
+       gradientSquare(0x13, 0, rb, 192),
+       {{22, 20, qRgb(219, 0, 36)}, {20, 20, qRgb(160, 0, 95)}, {17, 20, qRgb(73, 0, 182)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage img = draw(movie(background(0, 255, 0) + c.shape + place(1, 1) + showFrame(), 800, 800), 40, 40);
+    expectPixels(img, c.probes, 14);
+  }
+}
+
+namespace {
+
+// PlaceObject2 with a clip depth (a mask up to `clipDepth`).
+QByteArray placeMask(uint16_t depth, uint16_t id, uint16_t clipDepth, int32_t tx = 0, int32_t ty = 0) {
+  Bits p;
+  p.u8(0x46).u16(depth).u16(id);
+  p.ub(0, 1).ub(0, 1).ub(20, 5).sb(tx, 20).sb(ty, 20);
+  p.u16(clipDepth);
+  return tag(26, p.bytes());
+}
+
+}  // namespace
+
+TEST(SwfMasks, MasksClipTheirDepthsOnlyAndNest) {
+  // A white-to-black gradient would do as well as solid squares here: a mask shows what
+  // is under it pixel for pixel. Blue fills the movie at depths 2 and 5; a mask at depth
+  // 1 reaching depth 3 lets depth 2 show only inside x 0..10 px; depth 5 is not masked.
+  const QByteArray shapes = squareShape(1, 0, 0, 200, 0, 0, 0) + squareShape(2, 0, 0, 800, 0, 0, 255) +
+                            squareShape(3, 0, 0, 800, 0, 255, 0) + squareShape(4, 0, 0, 100, 0, 0, 0);
+  const struct {
+    const char* name;
+    QByteArray tags;
+    std::vector<std::pair<QPoint, QRgb>> probes;
+  } cases[] = {
+      {"a mask", placeMask(1, 1, 3) + place(2, 2), {{{5, 5}, 0x0000FF}, {{15, 5}, 0xFFFFFF}, {{5, 15}, 0xFFFFFF}}},
+      {"beyond its clip depth", placeMask(1, 1, 3) + place(5, 2), {{{15, 15}, 0x0000FF}}},
+      {"clip depth 0 is no mask", placeMask(3, 1, 0) + place(2, 3), {{{5, 5}, 0x000000}, {{15, 15}, 0x00FF00}}},
+      {"nested: the inner mask inside the outer",
+       placeMask(1, 1, 9) + placeMask(2, 4, 9, 50, 50) + place(3, 2),
+       {{{4, 4}, 0x0000FF}, {{1, 1}, 0xFFFFFF}, {{8, 8}, 0xFFFFFF}}},
+      {"a mask that ends first stops first",
+       placeMask(1, 4, 3) + placeMask(2, 1, 9) + place(5, 2),
+       {{{2, 2}, 0x0000FF}, {{7, 7}, 0x0000FF}, {{15, 15}, 0xFFFFFF}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    swf::Player player(parse(movie(background(255, 255, 255) + shapes + c.tags + showFrame() + end(), 800, 800)));
+    const QImage img = paint(player, 40, 40);
+    for (const auto& [pt, want] : c.probes)
+      EXPECT_EQ(img.pixel(pt) & 0xFFFFFF, want) << pt.x() << "," << pt.y() << " " << hex(img.pixel(pt));
+  }
+}
+
+TEST(SwfColour, EightEightFixedPointArithmetic) {
+  const struct {
+    int value, mult, add, want;
+  } channels[] = {
+      {100, 128, 0, 50},    {255, 300, -100, 198}, {10, -256, 20, 10},
+      {1, 127, 0, 0},       {3, -1, 1, 0},  // floor, not trunc
+      {255, 256, 255, 255}, {0, 256, -5, 0},
+  };
+  for (const auto& c : channels) {
+    SCOPED_TRACE(testing::Message() << c.value << " * " << c.mult << " + " << c.add);
+    swf::ColorTransform cx;
+    cx.mult[0] = c.mult;
+    cx.add[0] = c.add;
+    EXPECT_EQ(cx.apply({static_cast<uint8_t>(c.value), 0, 0, 255}).r, c.want);
+  }
+  swf::ColorTransform child, parent;
+  child.mult[1] = 128;
+  child.add[1] = 10;
+  parent.mult[1] = 128;
+  parent.add[1] = 20;
+  parent.mult[2] = -3;
+  child.add[2] = 7;
+  const swf::ColorTransform both = child.then(parent);
+  EXPECT_EQ(both.mult[1], 64);
+  EXPECT_EQ(both.add[1], 25);
+  EXPECT_EQ(both.add[2], -1);  // 7 * -3 / 256 rounds down
+}
