@@ -4,6 +4,9 @@
 //   expect PATH = JSON       e.g.  expect screens.frmOyun.vars.kacanSayisi = 4
 //                                  expect screens.frmOyun.controls[imgCop 3].visible = false
 //                                  expect Skor = -5
+//                            PATH must name something in the dump: `= null` is a value that is null
+//   expect-absent PATH       the last step of PATH names nothing in what the steps before it name (a control
+//                            not loaded, a box that did not open); those steps must name something
 //   expect-exit CODE         the script must end the run with this exit code (last line)
 //   folder-file NAME HEX     a file put into the program's folder at this point, byte by byte (damaged files;
 //                            a text file is given with the runner's own `file NAME` … `end`)
@@ -40,8 +43,16 @@
 
 namespace {
 
-QJsonValue resolve(const QJsonValue& root, const QString& path) {
+// What a check's path names in the dump: the value (undefined when the path names nothing) and what the path
+// before its last step names.
+struct Lookup {
+  QJsonValue value = QJsonValue::Undefined;
+  QJsonValue parent = QJsonValue::Undefined;
+};
+
+Lookup resolve(const QJsonValue& root, const QString& path) {
   QJsonValue v = root;
+  QJsonValue parent = QJsonValue::Undefined;
   QString rest = path;
   while (!rest.isEmpty()) {
     QString seg;
@@ -53,7 +64,11 @@ QJsonValue resolve(const QJsonValue& root, const QString& path) {
       const QString sel = rest.mid(bracket + 1, close - bracket - 1);
       rest = rest.mid(close + 1);
       if (rest.startsWith('.')) rest.remove(0, 1);
-      if (!key.isEmpty()) v = v.toObject().value(key);
+      if (!key.isEmpty()) {
+        parent = v;
+        v = v.toObject().value(key);
+      }
+      parent = v;
       bool isNumber = false;
       const int n = sel.toInt(&isNumber);
       if (isNumber) {
@@ -75,9 +90,10 @@ QJsonValue resolve(const QJsonValue& root, const QString& path) {
     }
     seg = dot < 0 ? rest : rest.left(dot);
     rest = dot < 0 ? QString() : rest.mid(dot + 1);
+    parent = v;
     v = v.toObject().value(seg);
   }
-  return v;
+  return {v, parent};
 }
 
 class Scenario : public testing::TestWithParam<std::string> {};
@@ -174,8 +190,17 @@ TEST_P(Scenario, Runs) {
       const QString want = QJsonDocument::fromJson("[" + line.mid(eq + 3).toUtf8() + "]").array().at(0).toString();
       ASSERT_FALSE(want.isEmpty()) << "bad JSON text in check";
       if (!snapshot) snapshot = QJsonDocument::fromJson(runner.dump()).object();
-      const QString got = resolve(*snapshot, path).toString();
+      const QString got = resolve(*snapshot, path).value.toString();
       EXPECT_TRUE(got.startsWith(want)) << path.toStdString() << ": " << got.toStdString();
+      continue;
+    }
+    if (line.startsWith("expect-absent ")) {
+      const QString path = line.mid(14).trimmed();
+      if (!snapshot) snapshot = QJsonDocument::fromJson(runner.dump()).object();
+      const Lookup found = resolve(*snapshot, path);
+      EXPECT_TRUE(found.parent.isObject() || found.parent.isArray())
+          << path.toStdString() << ": the path before its last step names nothing";
+      EXPECT_TRUE(found.value.isUndefined()) << path.toStdString() << " is there";
       continue;
     }
     if (line.startsWith("expect ")) {
@@ -185,9 +210,10 @@ TEST_P(Scenario, Runs) {
       const QByteArray want = line.mid(eq + 3).toUtf8();
       if (!snapshot) snapshot = QJsonDocument::fromJson(runner.dump()).object();
       const QJsonValue dumped = *snapshot;
-      const QJsonValue got = resolve(dumped, path);
+      const QJsonValue got = resolve(dumped, path).value;
       const QJsonValue expected = QJsonDocument::fromJson("[" + want + "]").array().at(0);
       ASSERT_FALSE(expected.isUndefined()) << "bad JSON in check";
+      EXPECT_FALSE(got.isUndefined()) << path.toStdString() << " names nothing (expect-absent says \"not there\")";
       if (expected.isDouble() && got.isDouble()) {
         EXPECT_EQ(expected.toDouble(), got.toDouble()) << path.toStdString();
       } else {
