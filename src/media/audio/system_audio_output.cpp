@@ -42,12 +42,30 @@ bool silentWithoutDevice(SinkChoice choice) {
   return !qt || !qt->hasOutput();
 }
 
+class SteadyClock final : public SilentClock {
+ public:
+  SteadyClock() {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);  // a coarse timer may be 5% off over a 40-second clip
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { onWake(); });
+  }
+  void start(std::int64_t ms) override {
+    since_.start();
+    timer_.start(int(ms));
+  }
+  void stop() override { timer_.stop(); }
+  std::int64_t elapsedMs() const override { return since_.elapsed(); }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer since_;
+};
+
 class SystemAudioOutput final : public AudioOutput {
  public:
-  explicit SystemAudioOutput(SinkChoice choice) : choice_(choice) {
-    silentTimer_.setSingleShot(true);
-    silentTimer_.setTimerType(Qt::PreciseTimer);  // a coarse timer may be 5% off over a 40-second clip
-    QObject::connect(&silentTimer_, &QTimer::timeout, &silentTimer_, [this] { silentEnded(); });
+  SystemAudioOutput(SinkChoice choice, std::unique_ptr<SilentClock> clock)
+      : choice_(choice), clock_(clock ? std::move(clock) : std::make_unique<SteadyClock>()) {
+    clock_->onWake = [this] { silentEnded(); };
   }
 
   ~SystemAudioOutput() override { close(); }
@@ -69,8 +87,7 @@ class SystemAudioOutput final : public AudioOutput {
       if (lengthMs_ < 0) return;  // nothing readable: nothing plays and nothing ends
       if (remainingMs_ <= 0) remainingMs_ = lengthMs_;
       playing_ = true;
-      clock_.start();
-      silentTimer_.start(int(remainingMs_));
+      clock_->start(remainingMs_);
     } else if (clip_) {
       playing_ = true;
       clip_->play();
@@ -81,8 +98,8 @@ class SystemAudioOutput final : public AudioOutput {
     if (!playing_) return;
     playing_ = false;
     if (silent_) {
-      silentTimer_.stop();
-      remainingMs_ = std::max<std::int64_t>(0, remainingMs_ - clock_.elapsed());
+      clock_->stop();
+      remainingMs_ = std::max<std::int64_t>(0, remainingMs_ - clock_->elapsedMs());
     } else if (clip_) {
       clip_->pause();
     }
@@ -91,7 +108,7 @@ class SystemAudioOutput final : public AudioOutput {
   void close() override {
     playing_ = false;
     silent_ = false;
-    silentTimer_.stop();
+    clock_->stop();
     lengthMs_ = remainingMs_ = -1;
     clip_.reset();  // cut off at once, even from within the end of its own clip
   }
@@ -123,10 +140,7 @@ class SystemAudioOutput final : public AudioOutput {
     }
     silent_ = true;
     remainingMs_ = std::max<std::int64_t>(0, lengthMs_ - position);
-    if (playing_) {
-      clock_.start();
-      silentTimer_.start(int(remainingMs_));
-    }
+    if (playing_) clock_->start(remainingMs_);
   }
 
   void silentEnded() {
@@ -140,18 +154,17 @@ class SystemAudioOutput final : public AudioOutput {
   std::unique_ptr<Clip> clip_;
   bool loaded_ = false;
   bool playing_ = false;
-  // The silent sink: the clip's length from its frames, run down by a timer that a pause stops.
+  // The silent sink: the clip's length from its frames, run down by a clock that a pause stops.
   bool silent_ = false;
   std::int64_t lengthMs_ = -1;
   std::int64_t remainingMs_ = -1;
-  QTimer silentTimer_;
-  QElapsedTimer clock_;
+  std::unique_ptr<SilentClock> clock_;
 };
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> makeSystemAudioOutput(SinkChoice choice) {
-  return std::make_unique<SystemAudioOutput>(choice);
+std::unique_ptr<AudioOutput> makeSystemAudioOutput(SinkChoice choice, std::unique_ptr<SilentClock> clock) {
+  return std::make_unique<SystemAudioOutput>(choice, std::move(clock));
 }
 
 std::unique_ptr<AudioOutput> makeSystemAudioOutput() { return makeSystemAudioOutput(SinkChoice::Automatic); }

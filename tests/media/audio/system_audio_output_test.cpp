@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "audio_player.h"
+#include "mp3_length.h"
 #include "wait_for.h"
 
 namespace {
@@ -87,26 +90,60 @@ TEST(SystemAudio, DestroyedMidClipRaisesNothingLater) {
   EXPECT_EQ(*p.count, 0);
 }
 
-// The silent sink on its own, whatever devices this machine has: the clip lasts its length, a pause holds it.
+// Lets the player's queued events run (Done comes after the event that ended the clip returns).
+void settle() { QCoreApplication::processEvents(); }
+
+// The silent sink's clock, stepped by the test: it records each time the sink sets it running.
+struct SteppedClock : media::SilentClock {
+  void start(std::int64_t ms) override {
+    starts.push_back(ms);
+    wakeAt = now + ms;
+    since = now;
+  }
+  void stop() override { wakeAt = -1; }
+  std::int64_t elapsedMs() const override { return now - since; }
+  void pass(std::int64_t ms) {
+    now += ms;
+    if (wakeAt >= 0 && now >= wakeAt) {
+      wakeAt = -1;
+      onWake();
+    }
+  }
+  std::vector<std::int64_t> starts;
+  std::int64_t now = 0, since = 0, wakeAt = -1;
+};
+
+// The silent sink on its own, whatever devices this machine has: the clip lasts its length, a pause holds it to
+// the millisecond.
 TEST(SystemAudio, SilentSinkTimesTheClipAndKeepsPausedTime) {
-  RealPlayer p(media::makeSystemAudioOutput(media::SinkChoice::SilentTimer));
+  auto owned = std::make_unique<SteppedClock>();
+  SteppedClock& clock = *owned;
+  RealPlayer p(media::makeSystemAudioOutput(media::SinkChoice::SilentTimer, std::move(owned)));
+  const std::int64_t length = media::mp3LengthMs(kClip);
+  ASSERT_GT(length, 300);
   p.player->setFileName(kClip);
   p.player->setCommand("open");
-  QElapsedTimer clock;
-  clock.start();
   p.player->setCommand("play");
-  spin(300);
+  clock.pass(300);
   p.player->setCommand("pause");
-  spin(kClipMs);
+  clock.pass(10 * kClipMs);
+  settle();
   EXPECT_EQ(*p.count, 0);
   p.player->setCommand("play");
-  ASSERT_TRUE(waitFor([&] { return *p.count > 0; }, kGenerousMs));
-  EXPECT_GE(clock.elapsed(), 2 * kClipMs - 100);
+  EXPECT_EQ(clock.starts, (std::vector<std::int64_t>{length, length - 300})) << "played on from where it stopped";
+  clock.pass(length - 301);
+  settle();
+  EXPECT_EQ(*p.count, 0);
+  clock.pass(1);
+  settle();
+  EXPECT_EQ(*p.count, 1);
 
   p.player->setFileName("/no/such/folder/kiz.mp3");
   p.player->setCommand("open");
   p.player->setCommand("play");
-  spin(300);
+  clock.pass(10 * kClipMs);
+  settle();
+  EXPECT_EQ(clock.starts.size(), 2u) << "a clip that cannot be read does not run";
   EXPECT_EQ(*p.count, 1);
 }
 
