@@ -11,10 +11,10 @@
 #include <QTest>
 
 #include "game/frmOyun.h"
+#include "media/swf/actions.h"
 #include "media/swf/swf.h"
 #include "support/painting.h"
 #include "support/test_program.h"
-#include "swf/actions.h"
 
 namespace {
 
