@@ -5,6 +5,7 @@
 
 #include "ui/program.h"
 #include "ui/view.h"
+#include "ui/widget_dialogs.h"
 
 namespace app {
 

@@ -6,15 +6,11 @@
 #include <QTranslator>
 #include <cstdio>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "app/desktop.h"
 #include "app/options.h"
+#include "app/process.h"
 #include "app/score_folder.h"
 #include "app/signals.h"
-#include "media/audio/audio_player.h"
 #include "screens/screens.h"
 #include "ui/fonts.h"
 #include "ui/view.h"
@@ -28,11 +24,6 @@ int finish(const app::EarlyExit& exit) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef __GLIBC__
-  // Qt's pooled threads (scaling pictures, drawing movie frames) would each get a malloc arena of their own, and an
-  // arena keeps what its thread freed: one arena for every thread keeps the program to the memory it uses.
-  mallopt(M_ARENA_MAX, 1);
-#endif
   // Help needs no display: answered before the application opens one.
   QStringList early;
   for (int i = 0; i < argc; ++i) early << QString::fromLocal8Bit(argv[i]);
@@ -40,8 +31,7 @@ int main(int argc, char** argv) {
   if (early.contains(QStringLiteral("-h")) || early.contains(QStringLiteral("--help")))
     if (auto exit = app::readOptions(early, options)) return finish(*exit);
 
-  media::preferGStreamerBackend();
-  ui::sendPicturesOverTheConnection();
+  app::prepareProcess(app::Display::Windows);
   QApplication app(argc, argv);
   // The arguments left once Qt has taken its own (-platform, -display, ...).
   if (auto exit = app::readOptions(app.arguments(), options)) return finish(*exit);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/process.h"
 #include "app/runner.h"
 #include "ui/fonts.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: tarvelo-sim --folder DIR < script\n";
     return 2;
   }
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  app::prepareProcess(app::Display::None);
   QGuiApplication app(argc, argv);
   ui::installFonts();
   app::Runner runner(folder);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "scores/ilkOnKontrol.h"
+#include "ui/keys.h"
 
 namespace game {
 
@@ -18,9 +19,8 @@ constexpr int16_t kEnCokCopSayisi = 20;
 constexpr uint8_t kHizlanmaAraligi = 20;  // clock ticks between two speed-ups: 10 s at 500 ms
 constexpr int kKacanBasinaCan = 5;        // misses that cost one heart
 constexpr float kAdim = 100.0f;           // one step of the child
-constexpr int16_t kSolOk = 37, kSagOk = 39, kEnter = 13;
-constexpr int16_t kKalpSayisi = 5;  // lives: the hearts imgKalp(1) to imgKalp(5)
-constexpr int16_t kEnSagX = 9800;   // a piece starts at a Left from 1 to this, across the field and a little past it
+constexpr int16_t kKalpSayisi = 5;        // lives: the hearts imgKalp(1) to imgKalp(5)
+constexpr int16_t kEnSagX = 9800;  // a piece starts at a Left from 1 to this, across the field and a little past it
 
 // What a caught piece does besides leaving the field.
 enum class Etki {
@@ -246,11 +246,11 @@ void FrmOyun::ilkOnKontrol() { scores::ilkOnKontrol(*this, mdlMain_); }
 
 void FrmOyun::KeyDown(int16_t keyCode, int16_t) {
   ui::AnimationPlayer& cocuk = swfCocuk();
-  if (keyCode == kSolOk) {
+  if (keyCode == ui::key::Left) {
     yon = 1;
     cocuk.LoadMovie(0, program().path("\\kc_sol.swf"));
     if (cocuk.Left() > 0.0f) cocuk.setLeft(cocuk.Left() - kAdim);
-  } else if (keyCode == kSagOk) {
+  } else if (keyCode == ui::key::Right) {
     yon = 2;
     cocuk.LoadMovie(0, program().path("\\kc_sag.swf"));
     if (Width() - cocuk.Width() > cocuk.Left()) cocuk.setLeft(cocuk.Left() + kAdim);
@@ -262,7 +262,7 @@ void FrmOyun::KeyUp(int16_t, int16_t) {
 }
 
 void FrmOyun::KeyPress(int16_t& keyAscii) {
-  if (keyAscii == kEnter) canDegistir(1);
+  if (keyAscii == ui::key::Enter) canDegistir(1);
 }
 
 // A press on the field held down walks the child as a held arrow key: the left arrow when the press is left of the
@@ -271,7 +271,7 @@ void FrmOyun::KeyPress(int16_t& keyAscii) {
 // the old arrow comes up (the standing movie), the new one goes down, and the repeat starts over with its delay.
 int16_t FrmOyun::okTarafi(float x) const {
   const ui::Control& cocuk = swfCocuk();
-  return x < cocuk.Left() + cocuk.Width() / 2.0f ? kSolOk : kSagOk;
+  return x < cocuk.Left() + cocuk.Width() / 2.0f ? ui::key::Left : ui::key::Right;
 }
 
 void FrmOyun::okBas(int16_t ok) {

@@ -25,7 +25,7 @@ Control::Control(Screen& screen, Control* frame, const ControlDef& def)
       visible_(def.visible) {
   if (!def.picture.isEmpty()) {
     const QString source = screen.name() + '.' + name_ + (index_ ? '.' + QString::number(*index_) : QString());
-    picture_ = makePicture(source, def.picture);
+    picture_ = makePicture(screen.program().pictureHandles(), source, def.picture);
   }
 }
 
@@ -160,7 +160,8 @@ void MultimediaControl::setCommand(const QString& v) { player_->setCommand(v); }
 ImageList::ImageList(Screen& screen, Control* frame, const ControlDef& def) : Control(screen, frame, def) {
   int i = 1;
   for (const QString& resource : def.listPictures)
-    pictures_.push_back(makePicture(screen.name() + '.' + name_ + '.' + QString::number(i++), resource));
+    pictures_.push_back(makePicture(screen.program().pictureHandles(),
+                                    screen.name() + '.' + name_ + '.' + QString::number(i++), resource));
 }
 
 const Picture& ImageList::ListImages(int i) const {

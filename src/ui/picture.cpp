@@ -10,15 +10,6 @@
 namespace ui {
 namespace {
 
-// Handles are distinct 32-bit values above a low range that no picture gets, so that 0 stays "no picture". They grow
-// by four from 0x1000 because the scenario dumps show them: another sequence would change every dump.
-uint32_t nextHandle() {
-  static uint32_t next = 0x1000;
-  next += 4;
-  if (next < 0x1000) next = 0x1004;  // wrapped after a very long run: start again above the low range
-  return next;
-}
-
 QString resourcePath(const QString& resource, const char* suffix) {
   static const bool registered = (initPictures(), true);
   (void)registered;
@@ -57,8 +48,14 @@ QImage renderVector(const QString& resource, QSize size) {
 
 }  // namespace
 
-PictureObject::PictureObject(QString source, QString resource)
-    : handle_(nextHandle()), source_(std::move(source)), resource_(std::move(resource)) {}
+uint32_t PictureHandles::next() {
+  next_ += 4;
+  if (next_ < kFirst) next_ = kFirst + 4;  // wrapped after a very long run: start again above the low range
+  return next_;
+}
+
+PictureObject::PictureObject(uint32_t handle, QString source, QString resource)
+    : handle_(handle), source_(std::move(source)), resource_(std::move(resource)) {}
 
 QSize PictureObject::pixelSize() const {
   static QHash<QString, QSize> sizes;
@@ -99,8 +96,8 @@ const QImage& PictureObject::image(QSize devicePixels, qreal devicePixelRatio) c
   return decoded_;
 }
 
-Picture makePicture(const QString& source, const QString& resource) {
-  return std::make_shared<PictureObject>(source, resource);
+Picture makePicture(PictureHandles& handles, const QString& source, const QString& resource) {
+  return std::make_shared<PictureObject>(handles.next(), source, resource);
 }
 
 }  // namespace ui

@@ -10,6 +10,18 @@ namespace ui {
 
 constexpr int kTwipsPerPixel = 15;
 
+// Numbers the picture objects of one program. Handles are distinct 32-bit values above a low range that no picture
+// gets, so that 0 stays "no picture". They grow by four from 0x1000 because the scenario dumps show them: another
+// sequence would change every dump.
+class PictureHandles {
+ public:
+  uint32_t next();
+
+ private:
+  static constexpr uint32_t kFirst = 0x1000;
+  uint32_t next_ = kFirst;
+};
+
 // A picture object: the bitmap a control shows, shared by reference between controls. Two controls that show the
 // same object report the same Handle; two objects made from the same picture data never do. The game tells pieces
 // and hearts apart by Handle alone.
@@ -17,7 +29,7 @@ class PictureObject {
  public:
   // `source` names the definition entry that created the object ("frmOyun.imgMetal"), `resource` the picture data
   // ("game/metal", compiled into the program as :/pictures/game/metal.jpg, @2x.jpg and .svg).
-  PictureObject(QString source, QString resource);
+  PictureObject(uint32_t handle, QString source, QString resource);
   PictureObject(const PictureObject&) = delete;
   PictureObject& operator=(const PictureObject&) = delete;
 
@@ -44,6 +56,7 @@ class PictureObject {
 
 using Picture = std::shared_ptr<PictureObject>;
 
-Picture makePicture(const QString& source, const QString& resource);
+// A new picture object, numbered among the program's.
+Picture makePicture(PictureHandles& handles, const QString& source, const QString& resource);
 
 }  // namespace ui

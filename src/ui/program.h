@@ -11,7 +11,9 @@
 #include <optional>
 #include <vector>
 
+#include "ui/dialogs.h"
 #include "ui/key_repeat.h"
+#include "ui/picture.h"
 #include "ui/screen.h"
 
 namespace media {
@@ -37,16 +39,6 @@ class SplitMix64 {
 
  private:
   uint64_t state_;
-};
-
-// The two modal boxes of the program.
-class Dialogs {
- public:
-  virtual ~Dialogs() = default;
-  // A message box with a single OK button and no icon.
-  virtual void message(const QString& title, const QString& text) = 0;
-  // A text-input box; nullopt when it was cancelled or closed.
-  virtual std::optional<QString> input(const QString& title, const QString& prompt) = 0;
 };
 
 // Creates the window of a loaded screen; absent in the scenario runner.
@@ -113,6 +105,8 @@ class Program {
   QString scoreFile() const;
   const Services& services() const { return services_; }
   Random& random() { return *services_.random; }
+  // The numbers of this program's picture objects.
+  PictureHandles& pictureHandles() { return pictureHandles_; }
   Dialogs& dialogs() { return *services_.dialogs; }
 
   // Called by the screens.
@@ -128,6 +122,7 @@ class Program {
   std::vector<Screen*> loaded_;
   std::vector<std::unique_ptr<Control>> graveyard_;
   std::vector<std::unique_ptr<ScreenView>> viewGraveyard_;
+  PictureHandles pictureHandles_;
   int depth_ = 0;
   bool started_ = false;
   bool ended_ = false;

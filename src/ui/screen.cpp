@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/keys.h"
 #include "ui/program.h"
 #include "ui/view.h"
 
@@ -285,8 +286,7 @@ void Screen::keyPressed(int16_t keyCode, int16_t shift) {
     KeyDown(keyCode, shift);
     return;
   }
-  constexpr int16_t kTab = 9, kEnter = 13, kSpace = 32, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
-  if (keyCode == kEnter || keyCode == kSpace) {
+  if (keyCode == key::Enter || keyCode == key::Space) {
     Control* c = keyFocus_;
     if (!c || !c->shown() || !clickable(*c)) return;
     const QRectF place = c->rect();
@@ -301,11 +301,11 @@ void Screen::keyPressed(int16_t keyCode, int16_t shift) {
     return;
   }
   bool back = false;
-  if (keyCode == kTab)
+  if (keyCode == key::Tab)
     back = (shift & 1) != 0;
-  else if (keyCode == kLeft || keyCode == kUp)
+  else if (keyCode == key::Left || keyCode == key::Up)
     back = true;
-  else if (keyCode != kRight && keyCode != kDown)
+  else if (keyCode != key::Right && keyCode != key::Down)
     return;
   const std::vector<Control*> order = keyFocusOrder();
   if (order.empty()) return;

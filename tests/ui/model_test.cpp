@@ -10,6 +10,7 @@
 #include "game/frmOyun.h"
 #include "support/painting.h"
 #include "support/test_program.h"
+#include "ui/keys.h"
 #include "ui/view.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST_F(Model, TypedLookupGivesTheControlOnlyWhenItIsOfThatKind) {
 
 TEST_F(Model, ReloadResetsControlsButNotTheScreensVariables) {
   auto& game = static_cast<game::FrmOyun&>(show("frmOyun"));
-  game.KeyDown(37, 0);
+  game.KeyDown(ui::key::Left, 0);
   game.get<ui::Label>("Label1").setCaption("99");
   game.loadElement("imgCop", 6);
   program->event([&] { game.Unload(); });

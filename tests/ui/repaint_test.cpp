@@ -14,6 +14,7 @@
 #include "media/swf/swf.h"
 #include "support/painting.h"
 #include "support/test_program.h"
+#include "ui/keys.h"
 #include "ui/view.h"
 
 namespace {
@@ -80,10 +81,11 @@ constexpr Release kReleases[] = {{0, 1, 0.205, 4500},  {2, 2, 0.055, 4600}, {4, 
                                  {10, 4, 0.125, 5400}, {20, 5, 0.175, 200}, {40, 0, 0.255, 5200}};
 struct Key {
   int step;
-  int16_t code;  // 37 left, 39 right; 0 lets the last one go
+  int16_t code;  // 0 lets the last one go
 };
-constexpr Key kKeys[] = {{0, 39},  {45, 39}, {50, 39}, {55, 39}, {60, 39}, {65, 39},
-                         {70, 39}, {80, 37}, {84, 37}, {88, 37}, {92, 0}};
+constexpr int16_t kLeft = ui::key::Left, kRight = ui::key::Right;
+constexpr Key kKeys[] = {{0, kRight},  {45, kRight}, {50, kRight}, {55, kRight}, {60, kRight}, {65, kRight},
+                         {70, kRight}, {80, kLeft},  {84, kLeft},  {88, kLeft},  {92, 0}};
 constexpr int kSteps = 102;
 
 void startFastGame(GameWindow& w) {
@@ -103,7 +105,7 @@ void play(GameWindow& w, int step) {
   }
   for (const Key& k : kKeys) {
     if (k.step != step) continue;
-    w.event([&] { k.code ? g.KeyDown(k.code, 0) : g.KeyUp(37, 0); });
+    w.event([&] { k.code ? g.KeyDown(k.code, 0) : g.KeyUp(kLeft, 0); });
   }
   for (int tick = 0; tick < 2; ++tick) w.event([&] { g.tmrHareket_Timer(); });
   if (step % 3 == 2) w.view().advanceMovies();

@@ -15,6 +15,7 @@
 #include "media/swf/swf.h"
 #include "support/painting.h"
 #include "support/test_program.h"
+#include "ui/keys.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ TEST_F(View, TheRulesReadTheSameValuesInFullScreen) {
     settle();
     game.get<ui::Timer>("tmrHareket").setEnabled(false);
     game.get<ui::Timer>("tmrSec").setEnabled(false);
-    for (int i = 0; i < 400; ++i) program->event([&] { game.KeyDown(39, 0); });  // to the right-hand limit
+    for (int i = 0; i < 400; ++i) program->event([&] { game.KeyDown(ui::key::Right, 0); });  // to the right-hand limit
     const ui::Control& child = game.control("swfCocuk");
     const std::array<float, 4> seen{game.Width(), child.Left(), child.Width(), child.Height()};
     program->event([&] { game.Unload(); });

@@ -19,9 +19,9 @@
 #include <cstring>
 
 #include "app/desktop.h"
+#include "app/process.h"
 #include "app/signals.h"
 #include "game/frmOyun.h"
-#include "media/audio/audio_player.h"
 #include "screens/screens.h"
 #include "ui/fonts.h"
 #include "ui/view.h"
@@ -43,8 +43,7 @@ int main(int argc, char** argv) {
   }
   highest = std::clamp(highest, 5, 20);
 
-  media::preferGStreamerBackend();
-  ui::sendPicturesOverTheConnection();
+  app::prepareProcess(app::Display::Windows);
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   app::installTerminationHandling(app);

@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <cstdio>
 
+#include "app/process.h"
 #include "app/scripted.h"
 #include "screens/screens.h"
 #include "ui/fonts.h"
@@ -24,7 +25,7 @@ bool save(ui::Screen& s, const QDir& out, const QString& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  app::prepareProcess(app::Display::None);
   QApplication app(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: tarvelo-shots OUTDIR\n");

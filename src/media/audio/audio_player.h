@@ -24,10 +24,6 @@ class AudioOutput {
 // silent sink, so the end of a clip is reported exactly as it would be with sound.
 std::unique_ptr<AudioOutput> makeSystemAudioOutput();
 
-// Chooses Qt Multimedia's GStreamer backend unless the environment already named one. Call it before the
-// QApplication is created.
-void preferGStreamerBackend();
-
 // What a multimedia control (mmcStory, mmcKiz) drives: the words DeviceType, FileName and Command, and the Done
 // event. The program drives an AudioPlayer; the scenario runner one that records the words it is given.
 class AudioControl {

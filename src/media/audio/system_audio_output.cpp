@@ -169,8 +169,4 @@ std::unique_ptr<AudioOutput> makeSystemAudioOutput(SinkChoice choice, std::uniqu
 
 std::unique_ptr<AudioOutput> makeSystemAudioOutput() { return makeSystemAudioOutput(SinkChoice::Automatic); }
 
-void preferGStreamerBackend() {
-  if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
-}
-
 }  // namespace media

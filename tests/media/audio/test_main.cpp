@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 
-#include "audio_player.h"
+#include "app/process.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  media::preferGStreamerBackend();
+  app::prepareProcess(app::Display::Windows);  // the program's own sound backend
   QCoreApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }
