@@ -20,7 +20,8 @@ namespace {
 // A window shows the picture at its own size.
 constexpr int kClientWidth = Letterbox::kPictureWidth, kClientHeight = Letterbox::kPictureHeight;
 // Changes are drawn as soon as the event that made them ends: the changes of a wake-up in its one picture, and
-// those of a key or the pointer at once.
+// those of a key or the pointer at once, unless the window wakes within a beat anyway (pieces falling, a movie
+// playing): then they are shown with what that wake-up brings, in its one picture.
 constexpr int kFrameMilliseconds = 0;
 constexpr int kCloseButtonSize = 56;   // big enough for a child's finger
 constexpr int kCloseButtonMargin = 4;  // from the screen's top and right edges
@@ -157,7 +158,7 @@ void ScreenView::controlChanged(const Control& c, const QRectF& before, bool geo
     damage_.add(focusMarkArea(box_, now));
   }
   damage_.addMove(box_, was, now);
-  if (!frameTimer_.isActive()) frameTimer_.start();
+  requestPicture();
 }
 
 void ScreenView::paintEvent(QPaintEvent* e) {
@@ -189,7 +190,7 @@ void ScreenView::keyFocusChanged(const Control* was, const Control* now) {
   if (!screen_ || !isVisible()) return;
   for (const Control* c : {was, now})
     if (c) damage_.add(focusMarkArea(box_, pixelRect(*c)));
-  if (!frameTimer_.isActive()) frameTimer_.start();
+  requestPicture();
 }
 
 MovieSlot* ScreenView::movieOf(const Control& c) const {
@@ -204,7 +205,9 @@ void ScreenView::loadMovie(AnimationPlayer& control, const QString& url) {
   if (pointerMovie_ == m) pointerMovie_ = nullptr;
   m->load(url, shelf_);
   updateMoviesRunning();
-  update(box_.windowArea(pixelRect(control)));
+  if (!screen_ || !isVisible()) return;  // shown whole when the window is shown
+  damage_.add(box_.windowArea(pixelRect(control)));
+  requestPicture();
 }
 
 // A movie's frame: what it changed is drawn into its frame, and the window copies just that area (with the
@@ -253,6 +256,9 @@ void ScreenView::scheduleWake() {
     wakeTimer_.stop();
     return;
   }
+  // A key restarting the child's walk asks again for the same beat: the timer is left running to it.
+  if (wakeTimer_.isActive() && next == scheduledWake_) return;
+  scheduledWake_ = next;
   wakeTimer_.start(int(std::clamp<qint64>(next - schedule_.now(), 0, std::numeric_limits<int>::max())));
 }
 
@@ -260,6 +266,7 @@ void ScreenView::wake() {
   if (!screen_) return;
   // Should a tick open a box, its event loop goes on waking this window.
   wakeTimer_.start(WakeSchedule::kPictureMilliseconds);
+  scheduledWake_ = -1;
   const qint64 now = schedule_.now();
   // The ticks first, then the movie frames due.
   schedule_.raiseDueTicks(now, [this] { return !screen_; });
@@ -272,6 +279,19 @@ void ScreenView::wake() {
   }
   flushPending();
   scheduleWake();
+}
+
+qint64 ScreenView::nextPicture() const {
+  if (frameTimer_.isActive()) return schedule_.now();
+  return !damage_.empty() && wakeTimer_.isActive() ? nextWake() : -1;
+}
+
+void ScreenView::requestPicture() {
+  if (frameTimer_.isActive()) return;
+  // The wake-up timer is running to the next wake-up (one due now may not have come yet).
+  const qint64 next = wakeTimer_.isActive() ? nextWake() : -1;
+  if (next >= 0 && next - schedule_.now() <= WakeSchedule::kPictureMilliseconds) return;
+  frameTimer_.start();
 }
 
 void ScreenView::flushPending() {

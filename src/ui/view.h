@@ -38,7 +38,10 @@ class ScreenView : public QWidget {
   void bringToFront();
   void controlChanged(const Control& c, const QRectF& before, bool geometryOnly);
   // Changes are gathered for the next display frame and not yet handed to the window to paint.
-  bool framePending() const { return frameTimer_.isActive(); }
+  bool framePending() const { return nextPicture() >= 0; }
+  // When the changes gathered will be handed to the window to paint, on the windows' clock: at once (now) after a
+  // key or the pointer, or at the next wake-up when it comes within a beat; -1 when nothing is gathered.
+  qint64 nextPicture() const;
   // The keyboard moved between clickable controls: the focus frame of a control without a highlight of its own.
   void keyFocusChanged(const Control* was, const Control* now);
   // The screen has been unloaded: forget its controls; the window goes away when the event loop deletes it.
@@ -99,6 +102,8 @@ class ScreenView : public QWidget {
   void setCloseHover(bool on);
   void releaseHeldButton();
   void scheduleWake();
+  // Changes were gathered: they are drawn at once, or by the next wake-up when it comes within a beat.
+  void requestPicture();
   void flushPending();
 
   Screen* screen_;
@@ -113,6 +118,7 @@ class ScreenView : public QWidget {
   QElapsedTimer ownClock_;
   WakeSchedule schedule_;  // on the windows' clock
   QTimer wakeTimer_;
+  qint64 scheduledWake_ = -1;  // what the wake-up timer runs to
   std::vector<std::unique_ptr<MovieSlot>> movies_;
   MovieShelf shelf_;
   bool buttonHeld_ = false;  // the left button went down in this window
