@@ -65,6 +65,11 @@ QImage readImage(const QByteArray& bytes, const char* format, const ReaderLimits
   return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// Premultiplied colours with a component above alpha are not valid; clamp them.
+QRgb premultiplied(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
+  return qRgba(std::min(r, a), std::min(g, a), std::min(b, a), a);
+}
+
 QImage decodeJpeg(const Bitmap& b, const std::vector<uint8_t>& tables, const ReaderLimits& limits) {
   const char* format = "jpeg";
   QByteArray bytes;
@@ -81,20 +86,20 @@ QImage decodeJpeg(const Bitmap& b, const std::vector<uint8_t>& tables, const Rea
   const size_t w = static_cast<size_t>(image.width()), h = static_cast<size_t>(image.height());
   QByteArray alpha;
   if (!detail::inflateZlib(b.alpha, w * h, alpha)) return image;
-  // The alpha plane applies to colours stored unmultiplied; pixels it does not cover stay opaque.
-  image = image.convertToFormat(QImage::Format_ARGB32);
+  // Flash stores the colours already multiplied by the alpha plane, so the plane is applied
+  // once, as the alpha of premultiplied pixels; pixels it does not cover stay opaque.
+  image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const auto* a = reinterpret_cast<const uint8_t*>(alpha.constData());
   const size_t have = static_cast<size_t>(alpha.size());
   for (size_t y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
-    for (size_t x = 0; x < w && y * w + x < have; ++x) row[x] = (row[x] & 0x00FFFFFF) | (QRgb(a[y * w + x]) << 24);
+    for (size_t x = 0; x < w && y * w + x < have; ++x) {
+      const uint8_t al = a[y * w + x];
+      row[x] = premultiplied(al, static_cast<uint8_t>(qRed(row[x])), static_cast<uint8_t>(qGreen(row[x])),
+                             static_cast<uint8_t>(qBlue(row[x])));
+    }
   }
-  return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-// Premultiplied colours with a component above alpha are not valid; clamp them.
-QRgb premultiplied(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
-  return qRgba(std::min(r, a), std::min(g, a), std::min(b, a), a);
+  return image;
 }
 
 QImage decodeLossless(const Bitmap& b, const ReaderLimits& limits) {

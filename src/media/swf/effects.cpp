@@ -101,9 +101,11 @@ void blurPlane(std::vector<float>& plane, QSize size, Blur blur) {
   }
 }
 
-int radius(double amount, double scale) {
-  // Flash's blur amount is the width of the box; a box of 2r + 1 pixels.
-  return std::clamp(static_cast<int>(std::lround((amount * scale - 1) / 2)), 0, 255);
+// The passes a filter's blur runs: as many as it asks (0 to 15), fewer when the layer is so
+// large that they would take more than the limit.
+int blurPasses(const Filter& f, const QImage& layer, const FilterLimits& limits) {
+  const qint64 pixels = std::max<qint64>(1, qint64(layer.width()) * layer.height());
+  return static_cast<int>(std::clamp<qint64>(f.passes, 0, std::min<qint64>(15, limits.maxBlurPixelPasses / pixels)));
 }
 
 float sample(const std::vector<float>& plane, int w, int h, int x, int y) {
@@ -217,14 +219,13 @@ void colorMatrix(QImage& layer, const std::vector<float>& m) {
   }
 }
 
-void shadowLike(QImage& layer, const Filter& f, double scale) {
+void shadowLike(QImage& layer, const Filter& f, double scale, const FilterLimits& limits) {
   const int w = layer.width(), h = layer.height();
   const std::vector<float> original = alphaPlane(layer);
   std::vector<float> plane = original;
   if (f.inner)
     for (float& v : plane) v = 1 - v;
-  const int passes = std::clamp(f.passes, 1, 3);
-  blurPlane(plane, {w, h}, {radius(f.blurX, scale), radius(f.blurY, scale), passes});
+  blurPlane(plane, {w, h}, {blurRadius(f.blurX, scale), blurRadius(f.blurY, scale), blurPasses(f, layer, limits)});
   const double distance = f.kind == FilterKind::Glow ? 0 : f.distance * scale;
   const int dx = static_cast<int>(std::lround(std::cos(f.angle) * distance));
   const int dy = static_cast<int>(std::lround(std::sin(f.angle) * distance));
@@ -232,23 +233,26 @@ void shadowLike(QImage& layer, const Filter& f, double scale) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       amount[static_cast<size_t>(y) * w + x] = static_cast<float>(sample(plane, w, h, x - dx, y - dy) * f.strength);
+  // Knockout keeps only what lies outside the object (inside it, for inner ones); with the
+  // source not composited the effect is drawn whole, without the object.
   std::vector<float> outside;
   if (!f.inner && f.knockout) {
     outside.resize(original.size());
     for (size_t i = 0; i < original.size(); ++i) outside[i] = 1 - original[i];
   }
   const std::vector<float>* keep = f.inner ? &original : f.knockout ? &outside : nullptr;
+  const bool dropObject = f.knockout || !f.compositeSource;
   if (f.kind == FilterKind::GradientGlow)
-    compositeRamp(layer, amount, filterRamp(f.stops), !f.inner && !f.onTop, f.knockout, keep);
+    compositeRamp(layer, amount, filterRamp(f.stops), !f.inner && !f.onTop, dropObject, keep);
   else
-    compositeColor(layer, amount, f.color, !f.inner, f.knockout, keep);
+    compositeColor(layer, amount, f.color, !f.inner, dropObject, keep);
 }
 
-void bevel(QImage& layer, const Filter& f, double scale) {
+void bevel(QImage& layer, const Filter& f, double scale, const FilterLimits& limits) {
   const int w = layer.width(), h = layer.height();
   const std::vector<float> original = alphaPlane(layer);
   std::vector<float> plane = original;
-  blurPlane(plane, {w, h}, {radius(f.blurX, scale), radius(f.blurY, scale), std::clamp(f.passes, 1, 3)});
+  blurPlane(plane, {w, h}, {blurRadius(f.blurX, scale), blurRadius(f.blurY, scale), blurPasses(f, layer, limits)});
   const double distance = f.distance * scale;
   const int dx = static_cast<int>(std::lround(std::cos(f.angle) * distance));
   const int dy = static_cast<int>(std::lround(std::sin(f.angle) * distance));
@@ -265,10 +269,10 @@ void bevel(QImage& layer, const Filter& f, double scale) {
     // Highlight at the ramp's start, shadow at its end, the middle where the edge is flat.
     std::vector<float> position(plane.size());
     for (size_t i = 0; i < plane.size(); ++i) position[i] = (1 + std::clamp(dark[i] - light[i], -1.0f, 1.0f)) / 2;
-    compositeRamp(layer, position, filterRamp(f.stops), !f.inner && !f.onTop, f.knockout, &where);
+    compositeRamp(layer, position, filterRamp(f.stops), !f.inner && !f.onTop, f.knockout || !f.compositeSource, &where);
     return;
   }
-  compositeColor(layer, light, f.highlight, !f.inner && !f.onTop, f.knockout, &where);
+  compositeColor(layer, light, f.highlight, !f.inner && !f.onTop, f.knockout || !f.compositeSource, &where);
   compositeColor(layer, dark, f.color, !f.inner && !f.onTop, false, &where);
 }
 
@@ -327,7 +331,7 @@ void blendInto(QImage& backdrop, const QImage& source, BlendMode mode) {
     const auto* s = reinterpret_cast<const QRgb*>(source.constScanLine(y));
     for (int x = 0; x < w; ++x) {
       const double as = qAlpha(s[x]) / 255.0;
-      if (as == 0 && mode != BlendMode::Alpha) continue;
+      if (as == 0) continue;  // alpha and erase too act only where their object lies
       const double ad = qAlpha(d[x]) / 255.0;
       const double cs[3] = {qRed(s[x]) / 255.0, qGreen(s[x]) / 255.0, qBlue(s[x]) / 255.0};
       const double cd[3] = {qRed(d[x]) / 255.0, qGreen(d[x]) / 255.0, qBlue(d[x]) / 255.0};
@@ -336,11 +340,18 @@ void blendInto(QImage& backdrop, const QImage& source, BlendMode mode) {
         const double k = mode == BlendMode::Alpha ? as : 1 - as;
         for (int c = 0; c < 3; ++c) out[c] = cd[c] * k;
         ao = ad * k;
+      } else if (mode == BlendMode::Add || mode == BlendMode::Subtract || mode == BlendMode::Invert) {
+        // Over the backdrop these take the source's colour whole, however see-through it is.
+        for (int c = 0; c < 3; ++c) {
+          const double b = ad > 0 ? cd[c] / ad : 0;
+          const double sourceTerm = mode == BlendMode::Invert ? (1 - b) * as : cs[c];
+          out[c] = sourceTerm * (1 - ad) + ad * blendChannel(mode, b, cs[c] / as);
+        }
+        ao = as + ad - as * ad;
       } else {
         for (int c = 0; c < 3; ++c) {
           const double b = ad > 0 ? cd[c] / ad : 0, src = cs[c] / as;
-          const double sourceTerm = mode == BlendMode::Invert ? (1 - b) * as : cs[c];
-          out[c] = sourceTerm * (1 - ad) + cd[c] * (1 - as) + as * ad * blendChannel(mode, b, src);
+          out[c] = cs[c] * (1 - ad) + cd[c] * (1 - as) + as * ad * blendChannel(mode, b, src);
         }
         ao = as + ad - as * ad;
       }
@@ -350,6 +361,7 @@ void blendInto(QImage& backdrop, const QImage& source, BlendMode mode) {
 }
 
 void boxBlur(QImage& image, int radiusX, int radiusY, int passes) {
+  if (passes <= 0 || (radiusX <= 0 && radiusY <= 0)) return;
   const int w = image.width(), h = image.height();
   std::vector<float> planes[4];
   for (auto& p : planes) p.resize(static_cast<size_t>(w) * h);
@@ -375,20 +387,34 @@ void boxBlur(QImage& image, int radiusX, int radiusY, int passes) {
   }
 }
 
-void applyFilters(QImage& layer, const std::vector<Filter>& filters, double scale) {
+int blurRadius(double amount, double scale) {
+  // The amount is the width of the window, which Flash keeps odd and centred on a pixel.
+  const double width = amount * scale;
+  if (!(width >= 2)) return 0;
+  return static_cast<int>(std::min(std::lround((width - 1) / 2), 4096L));
+}
+
+double filterReach(const Filter& f, const FilterLimits& limits) {
+  if (f.kind == FilterKind::Convolution) return std::min(std::max(f.columns, f.rows) / 2.0 + 1, limits.maxReach);
+  const double passes = std::clamp(f.passes, 0, 15);
+  const double reach = (std::max(std::abs(f.blurX), std::abs(f.blurY)) / 2 + 1) * passes + std::abs(f.distance) + 1;
+  return std::isfinite(reach) ? std::min(reach, limits.maxReach) : limits.maxReach;
+}
+
+void applyFilters(QImage& layer, const std::vector<Filter>& filters, double scale, const FilterLimits& limits) {
   for (const Filter& f : filters) {
     switch (f.kind) {
       case FilterKind::Blur:
-        boxBlur(layer, radius(f.blurX, scale), radius(f.blurY, scale), std::clamp(f.passes, 1, 3));
+        boxBlur(layer, blurRadius(f.blurX, scale), blurRadius(f.blurY, scale), blurPasses(f, layer, limits));
         break;
       case FilterKind::DropShadow:
       case FilterKind::Glow:
       case FilterKind::GradientGlow:
-        if (f.kind != FilterKind::GradientGlow || !f.stops.empty()) shadowLike(layer, f, scale);
+        if (f.kind != FilterKind::GradientGlow || !f.stops.empty()) shadowLike(layer, f, scale, limits);
         break;
       case FilterKind::Bevel:
       case FilterKind::GradientBevel:
-        if (f.kind != FilterKind::GradientBevel || !f.stops.empty()) bevel(layer, f, scale);
+        if (f.kind != FilterKind::GradientBevel || !f.stops.empty()) bevel(layer, f, scale, limits);
         break;
       case FilterKind::ColorMatrix:
         colorMatrix(layer, f.matrix);

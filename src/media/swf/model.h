@@ -75,7 +75,9 @@ struct LineStyle {
   Join join = Join::Round;
   double miterLimit = 3;
   bool noClose = false;
-  bool nonScaling = false;        // both NoHScale and NoVScale set
+  bool nonScaling = false;  // both NoHScale and NoVScale set
+  // The width follows only the vertical (noHScale) or only the horizontal (noVScale) scale.
+  bool noHScale = false, noVScale = false;
   std::optional<FillStyle> fill;  // LINESTYLE2 with HasFill
 };
 
@@ -141,7 +143,9 @@ struct Filter {
   Rgba highlight;  // bevel
   double blurX = 0, blurY = 0, angle = 0, distance = 0, strength = 1;
   bool inner = false, knockout = false, onTop = false;
-  int passes = 1;
+  // Off: only the shadow, glow or bevel is drawn, not the object it comes from.
+  bool compositeSource = true;
+  int passes = 1;  // 0 blurs nothing
   // Colour matrix: four rows of five, on unpremultiplied 0..255 values (r, g, b, a, 1).
   // Convolution: `columns` x `rows` weights, row by row; `color` is used outside the image
   // unless `clamp` repeats its edge.

@@ -84,8 +84,7 @@ constexpr int kMaxActionLists = 256;
 constexpr int64_t kMaxReplayedCommands = 200000;
 constexpr size_t kMaxDeferred = 4096;
 // Filters and blend modes draw through layer images: bounded in size and number per paint.
-constexpr double kMaxFilterReach = 128;  // pixels around an object
-constexpr qint64 kMaxLayerPixels = 4 << 20;
+constexpr qint64 kMaxLayerPixels = FilterLimits{}.maxLayerPixels;
 constexpr int kMaxLayersPerPaint = 64;
 
 struct TimelineState;
@@ -157,15 +156,6 @@ struct Box {
 
 uint64_t mixKey(uint64_t key, uint64_t v) { return (key ^ v) * 0x100000001B3ull + 0x9E3779B97F4A7C15ull; }
 
-// How far, in movie pixels, a filter reaches beyond what it filters (blurs drawn at most
-// three passes, see effects.cpp).
-double filterReach(const Filter& f) {
-  if (f.kind == FilterKind::Convolution) return std::min(std::max(f.columns, f.rows) / 2.0 + 1, kMaxFilterReach);
-  const double passes = std::clamp(f.passes, 1, 3);
-  const double reach = (std::max(std::abs(f.blurX), std::abs(f.blurY)) / 2 + 1) * passes + std::abs(f.distance);
-  return std::isfinite(reach) ? std::min(reach, kMaxFilterReach) : kMaxFilterReach;
-}
-
 uint64_t effectsKey(const Placement& at) {
   uint64_t k = static_cast<uint64_t>(at.blend);
   for (const Filter& f : at.filters) {
@@ -174,7 +164,8 @@ uint64_t effectsKey(const Placement& at) {
     k = mixKey(k, (uint64_t(f.color.r) << 24 | uint64_t(f.color.g) << 16 | uint64_t(f.color.b) << 8 | f.color.a));
     k = mixKey(k, (uint64_t(f.highlight.r) << 24 | uint64_t(f.highlight.g) << 16 | uint64_t(f.highlight.b) << 8 |
                    f.highlight.a));
-    k = mixKey(k, uint64_t(f.inner) | uint64_t(f.knockout) << 1 | uint64_t(f.onTop) << 2 | uint64_t(f.passes) << 3);
+    k = mixKey(k, uint64_t(f.inner) | uint64_t(f.knockout) << 1 | uint64_t(f.onTop) << 2 | uint64_t(f.passes) << 3 |
+                      uint64_t(f.compositeSource) << 12);
     for (float v : f.matrix) k = mixKey(k, std::bit_cast<uint32_t>(v));
     k = mixKey(k, uint64_t(f.columns) << 32 | uint64_t(f.rows) << 16 | uint64_t(f.clamp) << 1 | f.preserveAlpha);
     k = mixKey(k, std::bit_cast<uint64_t>(f.divisor) ^ std::bit_cast<uint64_t>(f.bias) * 3);
@@ -918,26 +909,9 @@ struct Player::Impl {
   void paintClipped(QPainter& p, const QRectF& target) const;
 
   void drawShape(QPainter& p, const ShapeGeometry& g, const ColorTransform& cx) const {
-    const bool plain = cx.isIdentity();
     for (const GroupGeometry& group : g.groups) {
       for (const FillGeometry& f : group.fills) drawFill(p, f, cx);
-      for (const StrokeGeometry& s : group.strokes) {
-        const QPen pen = plain ? s.pen : makePen(*s.style, cx);
-        if (!s.pen.isCosmetic()) {
-          p.fillPath(s.outline, pen.brush());
-        } else {
-          // Outlined in device space, where the pen's width is given.
-          const QTransform t = p.transform();
-          QPainterPathStroker stroker(pen);
-          QPainterPath outline = stroker.createStroke(t.map(s.path));
-          outline.setFillRule(Qt::WindingFill);
-          QBrush brush = pen.brush();
-          brush.setTransform(brush.transform() * t);
-          p.resetTransform();
-          p.fillPath(outline, brush);
-          p.setTransform(t);
-        }
-      }
+      for (const StrokeGeometry& s : group.strokes) drawStroke(p, s, cx);
     }
   }
 
@@ -997,7 +971,7 @@ struct Player::Impl {
         if (!child.ref || !child.at.visible || (child.at.clipDepth && child.at.clipDepth <= depth)) continue;
         QRectF c = deviceBounds(child, toQTransform(child.at.matrix) * t, nesting + 1);
         double reach = 0;
-        for (const Filter& f : child.at.filters) reach = std::min(reach + filterReach(f) * pixelScale, kMaxFilterReach);
+        for (const Filter& f : child.at.filters) reach += filterReach(f) * pixelScale;
         r |= c.adjusted(-reach, -reach, reach, reach);
       }
     return r;
@@ -1125,11 +1099,9 @@ void Player::Impl::drawComposited(QPainter& p, const DisplayObject& o, const QTr
   if ((mode == BlendMode::Alpha || mode == BlendMode::Erase) && !inLayer) return;  // they act on a layer only
   double reach = 0;
   for (const Filter& f : o.at.filters) reach += filterReach(f) * pixelScale;
-  reach = std::min(reach, kMaxFilterReach);
   const QRectF content = deviceBounds(o, t, nesting).adjusted(-reach, -reach, reach, reach);
-  // Alpha and erase act on the whole layer they are drawn into, also where they are empty.
   const QRect layerArea = deviceClip.adjusted(-reach, -reach, reach, reach).toAlignedRect();
-  const QRect area = mode == BlendMode::Alpha ? layerArea : content.toAlignedRect() & layerArea;
+  const QRect area = content.toAlignedRect() & layerArea;
   if (++layersThisPaint > kMaxLayersPerPaint) {
     drawContent(p, o, t, cx, nesting, inLayer);
     return;

@@ -144,6 +144,8 @@ class Parser : public ParseContext {
         l.noClose = r.ub(1);
         l.endCap = static_cast<Cap>(std::min<uint32_t>(r.ub(2), 2));
         l.nonScaling = noH && noV;
+        l.noHScale = noH;
+        l.noVScale = noV;
         if (l.join == Join::Miter) l.miterLimit = r.u16() / 256.0;
         if (hasFill) {
           FillStyle f;
@@ -254,7 +256,7 @@ class Parser : public ParseContext {
           f.strength = fixed8();
           f.inner = r.ub(1);
           f.knockout = r.ub(1);
-          r.ub(1);  // composite source
+          f.compositeSource = r.ub(1);
           if (id == 3) {
             f.onTop = r.ub(1);
             f.passes = static_cast<int>(r.ub(4));
@@ -286,7 +288,7 @@ class Parser : public ParseContext {
           f.strength = fixed8();
           f.inner = r.ub(1);
           f.knockout = r.ub(1);
-          r.ub(1);  // composite source
+          f.compositeSource = r.ub(1);
           f.onTop = r.ub(1);
           f.passes = static_cast<int>(r.ub(4));
           if (!f.stops.empty()) out.push_back(std::move(f));

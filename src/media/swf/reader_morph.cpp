@@ -73,6 +73,8 @@ bool readMorphLine(ParseContext& ctx, BitReader& r, int version, LineStyle& a, L
   a.noClose = b.noClose = r.ub(1);
   a.endCap = b.endCap = static_cast<Cap>(std::min<uint32_t>(r.ub(2), 2));
   a.nonScaling = b.nonScaling = noH && noV;
+  a.noHScale = b.noHScale = noH;
+  a.noVScale = b.noVScale = noV;
   if (a.join == Join::Miter) a.miterLimit = b.miterLimit = r.u16() / 256.0;
   if (!hasFill) {
     a.color = readColor(r, true);

@@ -109,6 +109,54 @@ std::vector<QPainterPath> assembleFills(const StyleGroup& group, bool windingRul
   return paths;
 }
 
+namespace {
+
+bool opaque(const FillStyle& f) {
+  if (f.kind == FillKind::Solid) return f.color.a == 255;
+  if (f.kind == FillKind::Bitmap) return false;
+  return std::all_of(f.stops.begin(), f.stops.end(), [](const GradientStop& s) { return s.color.a == 255; });
+}
+
+}  // namespace
+
+std::vector<QPainterPath> assembleSeams(const StyleGroup& group) {
+  std::vector<QPainterPath> seams(group.fills.size());
+  std::vector<bool> solid(group.fills.size());
+  for (size_t i = 0; i < group.fills.size(); ++i) solid[i] = opaque(group.fills[i]);
+  for (const Edge& e : group.edges) {
+    if (!e.fill0 || !e.fill1 || e.fill0 == e.fill1 || !solid[e.fill0 - 1] || !solid[e.fill1 - 1]) continue;
+    QPainterPath& path = seams[std::min(e.fill0, e.fill1) - 1];
+    if (path.currentPosition() != QPointF(e.x0, e.y0) || path.isEmpty()) path.moveTo(e.x0, e.y0);
+    if (e.curved)
+      path.quadTo(e.cx, e.cy, e.x1, e.y1);
+    else
+      path.lineTo(e.x1, e.y1);
+  }
+  return seams;
+}
+
+std::vector<QPainterPath> seamAreas(const StyleGroup& group, const std::vector<QPainterPath>& fills) {
+  std::vector<std::vector<uint16_t>> across(group.fills.size());
+  std::vector<bool> solid(group.fills.size());
+  for (size_t i = 0; i < group.fills.size(); ++i) solid[i] = opaque(group.fills[i]);
+  for (const Edge& e : group.edges) {
+    if (!e.fill0 || !e.fill1 || e.fill0 == e.fill1 || !solid[e.fill0 - 1] || !solid[e.fill1 - 1]) continue;
+    auto& list = across[std::min(e.fill0, e.fill1) - 1];
+    const uint16_t other = std::max(e.fill0, e.fill1);
+    if (std::find(list.begin(), list.end(), other) == list.end()) list.push_back(other);
+  }
+  std::vector<QPainterPath> areas(group.fills.size());
+  for (size_t i = 0; i < across.size() && i < fills.size(); ++i) {
+    if (across[i].empty()) continue;
+    QPainterPath& area = areas[i];
+    area.addPath(fills[i]);
+    for (uint16_t other : across[i])
+      if (other - 1u < fills.size()) area.addPath(fills[other - 1]);
+    area.setFillRule(Qt::WindingFill);
+  }
+  return areas;
+}
+
 std::vector<QPainterPath> assembleStrokes(const StyleGroup& group) {
   std::vector<QPainterPath> paths(group.lines.size());
   std::vector<QPointF> penAt(group.lines.size(), QPointF(qQNaN(), qQNaN()));
@@ -178,7 +226,7 @@ QBrush makeBrush(const FillStyle& fill, const ColorTransform& cx) {
     case FillKind::Radial:
     case FillKind::FocalRadial: {
       const std::vector<Rgba> ramp = gradientRamp(fill, cx);
-      if (ramp.empty()) return QBrush(Qt::NoBrush);
+      if (ramp.empty()) return QBrush(toQColor(cx.apply({0, 0, 0, 255})));  // Flash fills black
       if (fill.stops.size() == 1) return QBrush(toQColor(ramp.front()));
       // One stop per ratio position keeps Flash's lookup (hard steps, unordered stops).
       QGradientStops stops;
@@ -246,6 +294,7 @@ QImage transformed(const QImage& image, const ColorTransform& cx) {
   for (int y = 0; y < out.height(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = 0; x < out.width(); ++x) {
+      if (qAlpha(row[x]) == 0) continue;  // add terms leave a transparent pixel transparent
       const Rgba c =
           cx.apply({uint8_t(qRed(row[x])), uint8_t(qGreen(row[x])), uint8_t(qBlue(row[x])), uint8_t(qAlpha(row[x]))});
       row[x] = qRgba(c.r, c.g, c.b, c.a);
@@ -256,9 +305,36 @@ QImage transformed(const QImage& image, const ColorTransform& cx) {
 
 }  // namespace
 
+namespace {
+
+// Paints a fill's seam a device pixel wide in the fill's own brush, outlined in device space
+// (a fill is rasterised the same whatever the clip).
+void drawSeam(QPainter& p, const FillGeometry& f, const QBrush& brush) {
+  const QTransform t = p.transform();
+  QPen pen(brush, 2);
+  pen.setCosmetic(true);
+  pen.setCapStyle(Qt::FlatCap);
+  QPainterPathStroker stroker(pen);
+  QPainterPath outline = stroker.createStroke(t.map(f.seam));
+  outline.setFillRule(Qt::WindingFill);
+  QBrush mapped = brush;
+  mapped.setTransform(brush.transform() * t);
+  p.save();
+  p.setClipPath(f.seamArea, Qt::IntersectClip);
+  p.resetTransform();
+  p.fillPath(outline, mapped);
+  p.restore();
+}
+
+}  // namespace
+
 void drawFill(QPainter& p, const FillGeometry& f, const ColorTransform& cx) {
   if (f.style->kind != FillKind::Bitmap) {
-    p.fillPath(f.path, cx.isIdentity() ? f.brush : makeBrush(*f.style, cx));
+    const QBrush& brush = cx.isIdentity() ? f.brush : makeBrush(*f.style, cx);
+    p.fillPath(f.path, brush);
+    const bool keepsOpaque = cx.mult[3] >= 256 && cx.add[3] >= 0;
+    if (!f.seam.isEmpty() && keepsOpaque && p.opacity() >= 1 && p.testRenderHint(QPainter::Antialiasing))
+      drawSeam(p, f, brush);
     return;
   }
   if (f.texture.isNull()) return;
@@ -290,10 +366,54 @@ QPen makePen(const LineStyle& line, const ColorTransform& cx) {
     pen.setWidth(1);  // a hairline: one pixel whatever the scale
     pen.setCosmetic(true);
   } else if (line.nonScaling) {
-    pen.setWidthF(line.width / 20.0);
+    pen.setWidthF(std::max(1.0, line.width / 20.0));
     pen.setCosmetic(true);
   }
   return pen;
+}
+
+namespace {
+
+// The device width of a scaling line under `t`: for a line that scales with one axis only,
+// that axis's scale; otherwise the narrowest the transformed pen gets.
+double deviceLineWidth(const LineStyle& line, const QTransform& t) {
+  const double xAxis = std::hypot(t.m11(), t.m12()), yAxis = std::hypot(t.m21(), t.m22());
+  if (line.noHScale != line.noVScale) return line.width * (line.noHScale ? yAxis : xAxis);
+  const double area = std::abs(t.m11() * t.m22() - t.m12() * t.m21());
+  return line.width * area / std::max({xAxis, yAxis, 1e-9});
+}
+
+// Whether `t` scales both axes alike and keeps them at right angles.
+bool uniform(const QTransform& t) {
+  const double xAxis = std::hypot(t.m11(), t.m12()), yAxis = std::hypot(t.m21(), t.m22());
+  const double tolerance = 1e-6 * std::max(xAxis, yAxis);
+  return std::abs(xAxis - yAxis) <= tolerance && std::abs(t.m11() * t.m21() + t.m12() * t.m22()) <= tolerance * xAxis;
+}
+
+}  // namespace
+
+void drawStroke(QPainter& p, const StrokeGeometry& s, const ColorTransform& cx) {
+  QPen pen = cx.isIdentity() ? s.pen : makePen(*s.style, cx);
+  const QTransform t = p.transform();
+  if (!pen.isCosmetic()) {
+    const double width = deviceLineWidth(*s.style, t);
+    const bool oneAxis = s.style->noHScale != s.style->noVScale;
+    if (width >= 1 && (!oneAxis || uniform(t))) {
+      p.fillPath(s.outline, pen.brush());  // the outline kept with the shape, stretched with it
+      return;
+    }
+    pen.setWidthF(std::max(1.0, width));
+    pen.setCosmetic(true);
+  }
+  // Outlined in device space, where the pen's width is given.
+  QPainterPathStroker stroker(pen);
+  QPainterPath outline = stroker.createStroke(t.map(s.path));
+  outline.setFillRule(Qt::WindingFill);
+  QBrush brush = pen.brush();
+  brush.setTransform(brush.transform() * t);
+  p.resetTransform();
+  p.fillPath(outline, brush);
+  p.setTransform(t);
 }
 
 ShapeGeometry buildShapeGeometry(const Shape& shape, const BitmapLookup& bitmaps) {
@@ -302,9 +422,12 @@ ShapeGeometry buildShapeGeometry(const Shape& shape, const BitmapLookup& bitmaps
   for (const StyleGroup& group : shape.groups) {
     GroupGeometry gg;
     auto fills = assembleFills(group, shape.windingRule);
+    auto seams = assembleSeams(group);
+    auto areas = seamAreas(group, fills);
     for (size_t i = 0; i < fills.size(); ++i) {
       if (fills[i].isEmpty()) continue;
-      FillGeometry f{std::move(fills[i]), &group.fills[i], makeBrush(group.fills[i], identity), {}, {}};
+      FillGeometry f{std::move(fills[i]), &group.fills[i],    makeBrush(group.fills[i], identity), {}, {},
+                     std::move(seams[i]), std::move(areas[i])};
       if (f.style->kind == FillKind::Bitmap) {
         const QImage* image = bitmaps ? bitmaps(f.style->bitmapId) : nullptr;
         if (image) prepareTexture(f, *image);

@@ -29,6 +29,10 @@ struct FillGeometry {
   // null texture draws nothing.
   QImage texture;
   QTransform textureTransform;
+  // The edges this fill shares with an opaque fill drawn after it in the same group, when it is
+  // opaque itself: drawn over its anti-aliased edge so that no background shows between the two,
+  // inside `seamArea` (this fill and those it shares edges with) only.
+  QPainterPath seam, seamArea;
 };
 
 struct StrokeGeometry {
@@ -56,6 +60,13 @@ struct ShapeGeometry {
 // and reversed into its fill0's list, and each list is chained into closed loops.
 // Index i of the result is fill style i+1.
 std::vector<QPainterPath> assembleFills(const StyleGroup& group, bool windingRule);
+// The edges each fill of a group shares with an opaque fill of a higher index, when it is
+// opaque itself; index i for fill style i+1.
+std::vector<QPainterPath> assembleSeams(const StyleGroup& group);
+// For each fill with a seam, the area of that fill and of the fills across its seam: `fills`
+// as assembleFills gives them, every loop with its fill on the right, so that their winding
+// sum is their union.
+std::vector<QPainterPath> seamAreas(const StyleGroup& group, const std::vector<QPainterPath>& fills);
 // Stroke paths of one style group, index i for line style i+1.
 std::vector<QPainterPath> assembleStrokes(const StyleGroup& group);
 
@@ -66,6 +77,10 @@ ShapeGeometry buildShapeGeometry(const Shape& shape, const BitmapLookup& bitmaps
 // Gradients and solid colours; bitmap fills need their texture (see drawFill).
 QBrush makeBrush(const FillStyle& fill, const ColorTransform& cx);
 QPen makePen(const LineStyle& line, const ColorTransform& cx);
+// Strokes one line of a shape under the painter's transform and a colour transform: never
+// thinner than a device pixel; in the normal scale mode stretched with its shape, in the
+// horizontal or vertical one as wide everywhere as that axis's scale makes it.
+void drawStroke(QPainter& p, const StrokeGeometry& stroke, const ColorTransform& cx);
 // Fills one path of a shape under a colour transform (bitmaps smoothed or not as the
 // fill asks).
 void drawFill(QPainter& p, const FillGeometry& fill, const ColorTransform& cx);

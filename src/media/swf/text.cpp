@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTransform>
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "render.h"
@@ -178,7 +180,8 @@ class EmbeddedFace : public Face {
 
 class DeviceFace : public Face {
  public:
-  DeviceFace(const Font* font, double height) : scale_(height / kEm) {
+  // `style` (bit 0 bold, bit 1 italic) in place of the font's own when given.
+  DeviceFace(const Font* font, double height, std::optional<uint8_t> style = {}) : scale_(height / kEm) {
     // Flash's three generic device fonts by their kind; any other by its name, as the system
     // finds it or its nearest match.
     QString family = QStringLiteral("sans-serif");
@@ -191,6 +194,10 @@ class DeviceFace : public Face {
     if (font) {
       font_.setBold(font->bold);
       font_.setItalic(font->italic);
+    }
+    if (style) {
+      font_.setBold(*style & 1);
+      font_.setItalic(*style & 2);
     }
     metrics_.emplace(font_);
     ascent = metrics_->ascent() * scale_;
@@ -219,15 +226,54 @@ QString decodeText(const std::string& s, int version) {
   return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-// The plain text of the HTML subset edit fields use: paragraphs and breaks become line
-// ends, other tags go, entities are decoded.
-QString plainFromHtml(QString html) {
-  static const QRegularExpression lineEnds(QStringLiteral("<\\s*(br|/p|/li)\\s*/?>"),
-                                           QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
-  html.replace(lineEnds, QStringLiteral("\n"));
-  html.remove(tags);
-  if (html.endsWith(u'\n')) html.chop(1);
+QString decodeEntities(QString html);
+
+// Characters with the style HTML gave each: bit 0 bold, bit 1 italic.
+struct StyledChars {
+  std::vector<char32_t> chars;
+  std::vector<uint8_t> styles;
+};
+
+StyledChars styledOf(const QString& plain, uint8_t style = 0) {
+  StyledChars out;
+  for (char32_t c : plain.toUcs4()) {
+    out.chars.push_back(c);
+    out.styles.push_back(style);
+  }
+  return out;
+}
+
+// The text of an HTML field with each character's bold and italic from the <b> and <i>
+// around it: paragraphs and breaks become line ends, other tags go, entities are decoded.
+StyledChars styledFromHtml(const QString& html) {
+  static const QRegularExpression piece(QStringLiteral("<\\s*(/?)\\s*(\\w*)[^>]*>|[^<]+|<"));
+  StyledChars out;
+  int bold = 0, italic = 0;
+  for (auto it = piece.globalMatch(html); it.hasNext();) {
+    const auto m = it.next();
+    if (!m.captured(0).startsWith(u'<') || m.captured(0) == u"<") {
+      StyledChars text = styledOf(decodeEntities(m.captured(0)), uint8_t((bold > 0) | (italic > 0) << 1));
+      out.chars.insert(out.chars.end(), text.chars.begin(), text.chars.end());
+      out.styles.insert(out.styles.end(), text.styles.begin(), text.styles.end());
+      continue;
+    }
+    const QString name = m.captured(2).toLower();
+    const int step = m.captured(1).isEmpty() ? 1 : -1;
+    if (name == u"b") bold = std::max(0, bold + step);
+    if (name == u"i") italic = std::max(0, italic + step);
+    if (name == u"br" || (step < 0 && (name == u"p" || name == u"li"))) {
+      out.chars.push_back(U'\n');
+      out.styles.push_back(0);
+    }
+  }
+  if (!out.chars.empty() && out.chars.back() == U'\n') {
+    out.chars.pop_back();
+    out.styles.pop_back();
+  }
+  return out;
+}
+
+QString decodeEntities(QString html) {
   html.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
   html.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
   html.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
@@ -294,71 +340,142 @@ Shape textShape(const Text& text, const Movie& movie) {
   return out.take();
 }
 
+namespace {
+
+// The font drawn for characters of `style` (bit 0 bold, bit 1 italic) in a field of `base`:
+// the embedded font of the same name with that style, when the movie has one.
+const Font* styledFont(const Movie& movie, const Font* base, uint8_t style) {
+  const bool bold = style & 1, italic = style & 2;
+  if (!base || (base->bold == bold && base->italic == italic)) return base;
+  auto named = [](const std::string& name) { return std::string_view(name).substr(0, name.find('\0')); };
+  for (const Font& f : movie.fonts)
+    if (named(f.name) == named(base->name) && f.bold == bold && f.italic == italic && !f.glyphs.empty()) return &f;
+  return nullptr;
+}
+
+// One face per style a field's characters use; a style without its own font is drawn in
+// the field's (its glyphs are there), device text in the system font of that style.
+class FieldFaces {
+ public:
+  // `used`: bit s set when some character has style s.
+  FieldFaces(const EditText& text, const Movie& movie, unsigned used) {
+    const Font* font = text.hasFont ? fontOf(movie, text.fontId) : nullptr;
+    const bool embedded = text.useOutlines && font && !font->glyphs.empty();
+    if (!embedded && !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    const uint8_t own = font ? uint8_t(font->bold | font->italic << 1) : 0;
+    for (uint8_t style = 0; style < 4; ++style) {
+      if (style != 0 && !(used & (1u << style))) continue;
+      const uint8_t wanted = style | own;
+      if (embedded) {
+        const Font* f = style == 0 ? font : styledFont(movie, font, wanted);
+        if (f) faces_[style] = std::make_unique<EmbeddedFace>(*f, text.height);
+      } else {
+        faces_[style] = std::make_unique<DeviceFace>(font, text.height, std::optional<uint8_t>(wanted));
+      }
+    }
+  }
+  bool empty() const { return !faces_[0]; }
+  const Face& operator[](uint8_t style) const { return faces_[style & 3] ? *faces_[style & 3] : *faces_[0]; }
+
+ private:
+  std::unique_ptr<Face> faces_[4];
+};
+
+// Where the line from `i` ends in the paragraph ending at `paraEnd`: as many characters as
+// fit, broken after a space when the field wraps. Spaces may hang past the right edge, so a
+// word that fits stays on its line.
+template <class Advance>
+size_t lineEnd(const EditText& text, const StyledChars& styled, size_t i, size_t paraEnd, double room,
+               Advance advance) {
+  double w = 0;
+  size_t end = i, lastBreak = 0;
+  while (end < paraEnd) {
+    const double a = advance(end);
+    const bool space = styled.chars[end] == U' ';
+    if (text.wordWrap && end > i && !space && w + a > room) break;
+    w += a;
+    ++end;
+    if (space) lastBreak = end;
+  }
+  if (end < paraEnd && lastBreak > i) end = lastBreak;
+  return end;
+}
+
+// Lays the field's characters out in lines, paragraph by paragraph, aligned, each character in
+// the face of its style.
+void layOutField(const EditText& text, const StyledChars& styled, const FieldFaces& faces, OutlineBuilder& out) {
+  const Face& base = faces[0];
+  const uint16_t fill = out.fillFor(text.color);
+  const double left = text.bounds.xmin + kGutter + text.leftMargin;
+  const double width = text.bounds.width() - 2 * kGutter - text.leftMargin - text.rightMargin;
+  const double lineStep = base.ascent + base.descent + text.leading;
+  double baseline = text.bounds.ymin + kGutter + base.ascent;
+  const size_t n = styled.chars.size();
+  auto charAt = [&](size_t k) { return text.password ? U'*' : styled.chars[k]; };
+  auto advance = [&](size_t k) { return faces[styled.styles[k]].advance(charAt(k)); };
+  for (size_t start = 0; start <= n;) {
+    size_t paraEnd = start;
+    while (paraEnd < n && styled.chars[paraEnd] != U'\n') ++paraEnd;
+    size_t i = start;
+    bool first = true;
+    do {
+      const double indent = first ? text.indent : 0;
+      const size_t end = lineEnd(text, styled, i, paraEnd, width - indent, advance);
+      size_t shown = end;  // alignment leaves out the spaces a wrapped line ends with
+      while (text.wordWrap && end < paraEnd && shown > i && styled.chars[shown - 1] == U' ') --shown;
+      double lineWidth = 0;
+      for (size_t k = i; k < shown; ++k) lineWidth += advance(k);
+      double x = left + indent;
+      if (text.align == TextAlign::Right) x += width - indent - lineWidth;
+      if (text.align == TextAlign::Center) x += (width - indent - lineWidth) / 2;
+      for (size_t k = i; k < end; ++k) {
+        faces[styled.styles[k]].draw(charAt(k), x, baseline, out, fill);
+        x += advance(k);
+      }
+      i = end;
+      first = false;
+      baseline += lineStep;
+      if (baseline - base.ascent > text.bounds.ymax) return;  // below the field
+    } while (i < paraEnd);
+    if (!text.multiline) return;
+    start = paraEnd + 1;
+  }
+}
+
+}  // namespace
+
 Shape editTextShape(const EditText& field, const Movie& movie) {
   OutlineBuilder out(field.id, 3);
   if (field.border) out.addBox(field.bounds, {255, 255, 255, 255}, {0, 0, 0, 255});
   QString s = decodeText(field.text, movie.version);
   EditText text = field;
+  StyledChars styled;
   if (text.html) {
     applyHtmlStyle(s, text);
-    s = plainFromHtml(s);
+    styled = styledFromHtml(s);
+  } else {
+    styled = styledOf(s);
   }
-  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  s.replace(u'\r', u'\n');
-  if (s.size() > kMaxEditChars) s.truncate(kMaxEditChars);
-  if (s.isEmpty()) return out.take();
-
-  const Font* font = text.hasFont ? fontOf(movie, text.fontId) : nullptr;
-  std::unique_ptr<Face> face;
-  if (text.useOutlines && font && !font->glyphs.empty())
-    face = std::make_unique<EmbeddedFace>(*font, text.height);
-  else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-    face = std::make_unique<DeviceFace>(font, text.height);
-  else
-    return out.take();
-
-  const uint16_t fill = out.fillFor(text.color);
-  const double left = text.bounds.xmin + kGutter + text.leftMargin;
-  const double width = text.bounds.width() - 2 * kGutter - text.leftMargin - text.rightMargin;
-  const double lineStep = face->ascent + face->descent + text.leading;
-  double baseline = text.bounds.ymin + kGutter + face->ascent;
-
-  QStringList paragraphs = s.split(u'\n');
-  if (!text.multiline) paragraphs = paragraphs.mid(0, 1);
-  for (const QString& paragraph : paragraphs) {
-    const QList<uint> chars = paragraph.toUcs4();
-    size_t i = 0;
-    bool first = true;
-    do {
-      // One line: as many characters as fit, broken after a space when wrapping.
-      const double indent = first ? text.indent : 0;
-      double w = 0;
-      size_t end = i, lastBreak = 0;
-      while (end < size_t(chars.size())) {
-        const char32_t c = text.password ? U'*' : chars[qsizetype(end)];
-        const double a = face->advance(c);
-        if (text.wordWrap && end > i && w + a > width - indent) break;
-        w += a;
-        ++end;
-        if (c == U' ') lastBreak = end;
-      }
-      if (end < size_t(chars.size()) && lastBreak > i) end = lastBreak;
-      double lineWidth = 0;
-      for (size_t k = i; k < end; ++k) lineWidth += face->advance(text.password ? U'*' : chars[qsizetype(k)]);
-      double x = left + indent;
-      if (text.align == TextAlign::Right) x += width - indent - lineWidth;
-      if (text.align == TextAlign::Center) x += (width - indent - lineWidth) / 2;
-      for (size_t k = i; k < end; ++k) {
-        const char32_t c = text.password ? U'*' : chars[qsizetype(k)];
-        face->draw(c, x, baseline, out, fill);
-        x += face->advance(c);
-      }
-      i = end;
-      first = false;
-      baseline += lineStep;
-      if (baseline - face->ascent > text.bounds.ymax) return out.take();  // below the field
-    } while (i < size_t(chars.size()));
+  // Line ends of every kind as one.
+  for (size_t k = 0; k < styled.chars.size(); ++k) {
+    if (styled.chars[k] != U'\r') continue;
+    const bool pair = k + 1 < styled.chars.size() && styled.chars[k + 1] == U'\n';
+    styled.chars[k] = U'\n';
+    if (pair) {
+      styled.chars.erase(styled.chars.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+      styled.styles.erase(styled.styles.begin() + static_cast<std::ptrdiff_t>(k) + 1);
+    }
   }
+  if (styled.chars.size() > size_t(kMaxEditChars)) {
+    styled.chars.resize(kMaxEditChars);
+    styled.styles.resize(kMaxEditChars);
+  }
+  if (styled.chars.empty()) return out.take();
+  unsigned used = 0;
+  for (uint8_t style : styled.styles) used |= 1u << (style & 3);
+  const FieldFaces faces(text, movie, used);
+  if (faces.empty()) return out.take();
+  layOutField(text, styled, faces, out);
   return out.take();
 }
 
