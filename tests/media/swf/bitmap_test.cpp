@@ -241,3 +241,31 @@ TEST(SwfBitmaps, ColourTransformsApplyToBitmaps) {
       movie(background(255, 255, 255) + bitmap + shape + placed(0, 256, 255, 256) + showFrame(), 400, 400), 20, 20);
   expectPixels(blue, {{10, 10, qRgb(0, 0, 255)}}, 4);
 }
+
+TEST(SwfBitmaps, ColourTransformAddsLeaveTransparentPixelsTransparent) {
+  // A 2 x 1 bitmap, its left pixel opaque red, its right pixel fully transparent, each 10 px
+  // wide, under a transform adding 255 to blue and alpha: the red pixel turns magenta, the
+  // transparent one stays transparent instead of turning opaque blue.
+  const QByteArray bitmap = lossless32(7, 2, 1, {0xFFFF0000, 0x00000000}, true);
+  Bits p;
+  p.u8(0x0E).u16(1).u16(1).ub(0, 1).ub(0, 1).ub(0, 5);
+  p.align().ub(1, 1).ub(0, 1).ub(10, 4).sb(0, 10).sb(0, 10).sb(255, 10).sb(255, 10);
+  const QImage img = draw(movie(background(0, 255, 0) + bitmap + filledSquare(1, 0, 0, 400, bitmapFill(0x43, 7, 200)) +
+                                    tag(26, p.bytes()) + showFrame(),
+                                400, 400),
+                          20, 20);
+  expectPixels(img, {{5, 5, qRgb(255, 0, 255)}, {15, 5, kGreen}}, 2);
+}
+
+TEST(SwfBitmaps, Jpeg3ColoursCarryTheirAlphaAlready) {
+  // Flash writes a JPEG3's colours already multiplied by its alpha plane: a stored (128, 0, 0) at
+  // alpha 128 is full red at half strength, (255, 127, 127) over white, not a darker red.
+  const QByteArray jpeg = jpegOf(halves(16, 16, QColor(128, 0, 0), QColor(128, 0, 0)));
+  const QByteArray alpha(16 * 16, char(128));
+  const QImage img = draw(
+      movie(background(255, 255, 255) + tag(35, Bits().u16(7).u32(jpeg.size()).raw(jpeg).raw(zlib(alpha)).bytes()) +
+                filledSquare(1, 0, 0, 320, bitmapFill(0x41, 7, 20)) + place(1, 1) + showFrame(),
+            320, 320),
+      16, 16);
+  expectPixels(img, {{8, 8, qRgb(255, 127, 127)}}, 6);
+}

@@ -86,7 +86,7 @@ TEST(SwfFilters, GradientGlowAndBevelTakeTheirColoursFromTheGradient) {
   const QByteArray glow = gradientFilter(4, {{qRgba(0, 255, 0, 0), 0}, {qRgba(0, 255, 0, 255), 255}}, 0, 0, 0x21);
   // White highlight at the start, nothing in the middle, black shadow at the end; inner, one pass.
   const QByteArray bevel = gradientFilter(
-      7, {{qRgba(255, 255, 255, 255), 0}, {qRgba(0, 0, 0, 0), 128}, {qRgba(0, 0, 0, 255), 255}}, M_PI / 4, 2, 0x91);
+      7, {{qRgba(255, 255, 255, 255), 0}, {qRgba(0, 0, 0, 0), 128}, {qRgba(0, 0, 0, 255), 255}}, M_PI / 4, 2, 0xB1);
   const struct {
     const char* name;
     QByteArray filter;
@@ -181,7 +181,8 @@ QByteArray placeBlend(uint16_t depth, uint16_t id, int mode) {
 TEST(SwfBlend, EachModeOverKnownColours) {
   // A backdrop square of (200, 100, 50) and over it a square of (100, 150, 250), opaque,
   // then at alpha 0.5 (128), with each blend mode. Expected values from the W3C separable
-  // formulas (add and subtract clamp, invert = 1 - backdrop), rounded.
+  // formulas (add and subtract clamp, invert = 1 - backdrop), rounded; add, subtract and
+  // invert take the source's colour whole however see-through it is, as Flash draws them.
   const struct {
     int mode;
     QRgb opaque, half;
@@ -189,8 +190,8 @@ TEST(SwfBlend, EachModeOverKnownColours) {
       {1, rgb(100, 150, 250), rgb(150, 125, 150)}, {2, rgb(100, 150, 250), rgb(150, 125, 150)},
       {3, rgb(78, 59, 49), rgb(139, 79, 50)},      {4, rgb(222, 191, 251), rgb(211, 146, 151)},
       {5, rgb(200, 150, 250), rgb(200, 125, 150)}, {6, rgb(100, 100, 50), rgb(150, 100, 50)},
-      {7, rgb(100, 50, 200), rgb(150, 75, 125)},   {8, rgb(255, 250, 255), rgb(228, 175, 153)},
-      {9, rgb(100, 0, 0), rgb(150, 50, 25)},       {10, rgb(55, 155, 205), rgb(127, 128, 128)},
+      {7, rgb(100, 50, 200), rgb(150, 75, 125)},   {8, rgb(255, 250, 255), rgb(255, 250, 255)},
+      {9, rgb(100, 0, 0), rgb(100, 0, 0)},         {10, rgb(55, 155, 205), rgb(55, 155, 205)},
       {13, rgb(188, 118, 98), rgb(194, 109, 74)},  {14, rgb(157, 127, 247), rgb(178, 114, 149)},
   };
   for (const auto& c : cases) {
@@ -207,22 +208,32 @@ TEST(SwfBlend, EachModeOverKnownColours) {
 }
 
 TEST(SwfBlend, AlphaAndEraseCutThroughTheirLayer) {
-  // A sprite drawn as a layer holds a red square and, over its top left quarter, a square
-  // with blend mode erase (or alpha, which keeps only that quarter). Outside the sprite's layer
-  // the same modes draw nothing.
-  for (int mode : {11, 12}) {
-    SCOPED_TRACE(mode);
-    const QByteArray inner = place(1, 1) + placeBlend(2, 2, mode) + showFrame() + end();
+  // A sprite drawn as a layer holds a red square and, over its top left quarter, a black square,
+  // opaque or at alpha 0.5, with blend mode alpha (the layer keeps the square's alpha where the
+  // square lies) or erase (it keeps the complement). Both leave the rest of the layer alone.
+  // Outside the sprite's layer the same modes draw nothing.
+  const struct {
+    int mode, alpha;
+    QRgb left;
+  } cases[] = {
+      {11, 255, rgb(255, 0, 0)},
+      {11, 128, rgb(255, 127, 127)},
+      {12, 255, rgb(255, 255, 255)},
+      {12, 128, rgb(255, 128, 128)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", alpha " << c.alpha);
+    const QByteArray inner = place(1, 1) + placeBlend(2, 2, c.mode) + showFrame() + end();
     Bits layerPlace;
     layerPlace.u8(0x06).u8(0x02).u16(1).u16(3).ub(0, 1).ub(0, 1).ub(0, 5).u8(2);
     const QByteArray tags = background(255, 255, 255) + squareShape(1, 0, 0, 200, 255, 0, 0) +
-                            squareShape(2, 0, 0, 100, 0, 0, 0) + sprite(3, 1, inner) + tag(70, layerPlace.bytes()) +
-                            placeBlend(2, 2, mode) + showFrame() + end();
+                            squareShape(2, 0, 0, 100, 0, 0, 0, static_cast<uint8_t>(c.alpha)) + sprite(3, 1, inner) +
+                            tag(70, layerPlace.bytes()) + placeBlend(2, 2, c.mode) + showFrame() + end();
     swf::Player player(parse(movie(tags, 200, 200)));
     const QImage img = paint(player, 10, 10);
     const QRgb left = img.pixel(2, 2), right = img.pixel(8, 2);
-    EXPECT_TRUE(near(left, mode == 11 ? rgb(255, 0, 0) : rgb(255, 255, 255), 2)) << hex(left);
-    EXPECT_TRUE(near(right, mode == 11 ? rgb(255, 255, 255) : rgb(255, 0, 0), 2)) << hex(right);
+    EXPECT_TRUE(near(left, c.left, 2)) << hex(left);
+    EXPECT_TRUE(near(right, rgb(255, 0, 0), 2)) << hex(right);
   }
 }
 
@@ -256,7 +267,7 @@ TEST(SwfFilters, DropShadowBlurGlowAndBevelDrawNearTheirObject) {
                                 .u32(fixed(M_PI / 4))
                                 .u32(fixed(2))
                                 .u16(256)
-                                .u8(0x91)
+                                .u8(0xB1)
                                 .bytes();  // inner, one pass
   const struct {
     const char* name;
@@ -278,5 +289,104 @@ TEST(SwfFilters, DropShadowBlurGlowAndBevelDrawNearTheirObject) {
                                    800, 800)));
     const QRgb got = paint(player, 40, 40).pixel(c.probe);
     EXPECT_TRUE(c.check(got)) << hex(got);
+  }
+}
+
+namespace {
+
+uint32_t fixed16(double v) { return static_cast<uint32_t>(static_cast<int32_t>(v * 65536)); }
+
+QByteArray blurFilter(double amount, int passes) {
+  return Bits().u8(1).u32(fixed16(amount)).u32(fixed16(amount)).u8(static_cast<uint8_t>(passes << 3)).bytes();
+}
+
+// A red glow: `flags` are inner, knockout, composite source (then five bits of passes).
+QByteArray glowFilter(double blur, double strength, uint8_t flags) {
+  return Bits()
+      .u8(2)
+      .rgba(255, 0, 0, 255)
+      .u32(fixed16(blur))
+      .u32(fixed16(blur))
+      .u16(static_cast<uint16_t>(strength * 256))
+      .u8(flags)
+      .bytes();
+}
+
+QByteArray shadowFilter(double blur, double distance, uint8_t flags) {
+  return Bits()
+      .u8(0)
+      .rgba(255, 0, 0, 255)
+      .u32(fixed16(blur))
+      .u32(fixed16(blur))
+      .u32(0)
+      .u32(fixed16(distance))
+      .u16(256)
+      .u8(flags)
+      .bytes();
+}
+
+}  // namespace
+
+TEST(SwfFilters, FlashBoxBlurPassesStrengthAndComposition) {
+  // A black 10 px square from 15 to 25 px in a white movie 40 px high (200 wide for the far
+  // shadow), with one filter and, when given, a colour transform adding 255 to blue. A blur
+  // of amount a is a box of 2r + 1 pixels around each pixel with r = round((a - 1) / 2): at 3
+  // (and at 2) the pixel left of the edge gets a third of the square, the one before it none.
+  const struct {
+    const char* name;
+    QByteArray filter;
+    bool blue;
+    std::vector<std::pair<QPoint, QRgb>> probes;
+  } cases[] = {
+      {"blur 3",
+       blurFilter(3, 1),
+       false,
+       {{{14, 20}, rgb(170, 170, 170)}, {{15, 20}, rgb(85, 85, 85)}, {{13, 20}, rgb(255, 255, 255)}}},
+      {"blur 2 rounds to the same box",
+       blurFilter(2, 1),
+       false,
+       {{{14, 20}, rgb(170, 170, 170)}, {{13, 20}, rgb(255, 255, 255)}}},
+      {"blur under two pixels does nothing",
+       blurFilter(1.9, 1),
+       false,
+       {{{14, 20}, rgb(255, 255, 255)}, {{15, 20}, rgb(0, 0, 0)}}},
+      {"no passes, no blur", blurFilter(9, 0), false, {{{14, 20}, rgb(255, 255, 255)}, {{15, 20}, rgb(0, 0, 0)}}},
+      {"fifteen passes reach further than three", blurFilter(3, 15), false, {{{29, 20}, rgb(238, 238, 238)}}},
+      {"the colour transform before the blur",
+       blurFilter(3, 1),
+       true,
+       {{{15, 20}, rgb(85, 85, 255)}, {{14, 20}, rgb(170, 170, 255)}}},
+      {"glow at strength 1", glowFilter(3, 1, 0x21), false, {{{14, 20}, rgb(255, 170, 170)}, {{20, 20}, rgb(0, 0, 0)}}},
+      {"glow at strength 2", glowFilter(3, 2, 0x21), false, {{{14, 20}, rgb(255, 85, 85)}}},
+      {"glow at strength 3 saturates", glowFilter(3, 3, 0x21), false, {{{14, 20}, rgb(255, 0, 0)}}},
+      {"knockout: the glow outside only",
+       glowFilter(3, 1, 0x61),
+       false,
+       {{{14, 20}, rgb(255, 170, 170)}, {{20, 20}, rgb(255, 255, 255)}}},
+      {"source not composited: the glow whole",
+       glowFilter(3, 1, 0x01),
+       false,
+       {{{14, 20}, rgb(255, 170, 170)}, {{20, 20}, rgb(255, 0, 0)}}},
+      {"inner glow without the source",
+       glowFilter(3, 1, 0x81),
+       false,
+       {{{15, 20}, rgb(255, 170, 170)}, {{20, 20}, rgb(255, 255, 255)}, {{14, 20}, rgb(255, 255, 255)}}},
+      {"a shadow 150 px away",
+       shadowFilter(0, 150, 0x21),
+       false,
+       {{{170, 20}, rgb(255, 0, 0)}, {{20, 20}, rgb(0, 0, 0)}, {{150, 20}, rgb(255, 255, 255)}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bits p;
+    p.u8(c.blue ? 0x0E : 0x06).u8(0x01).u16(1).u16(1).ub(0, 1).ub(0, 1).ub(0, 5);
+    if (c.blue) p.align().ub(1, 1).ub(0, 1).ub(10, 4).sb(0, 10).sb(0, 10).sb(255, 10).sb(0, 10);
+    p.u8(1).raw(c.filter);
+    swf::Player player(parse(movie(
+        background(255, 255, 255) + squareShape(1, 300, 300, 200, 0, 0, 0) + tag(70, p.bytes()) + showFrame() + end(),
+        4000, 800)));
+    const QImage img = paint(player, 200, 40);
+    for (const auto& [pt, want] : c.probes)
+      EXPECT_TRUE(near(img.pixel(pt), want, 2)) << pt.x() << "," << pt.y() << " " << hex(img.pixel(pt));
   }
 }

@@ -66,13 +66,25 @@ TEST(SwfGradients, SpreadModesNoStopsAndFocalPoint) {
       {"reflect", gradientSquare(0x10, 1, rb), {{26, 20, qRgb(25, 0, 230)}, {34, 20, qRgb(230, 0, 25)}}},
       {"repeat", gradientSquare(0x10, 2, rb), {{26, 20, qRgb(230, 0, 25)}, {34, 20, qRgb(25, 0, 230)}}},
       {"reserved spread pads", gradientSquare(0x10, 3, rb), {{37, 20, kBlue}}},
-      {"no stops draw nothing", gradientSquare(0x10, 0, {}), {{20, 20, kGreen}}},
+      {"no stops fill black", gradientSquare(0x10, 0, {}), {{20, 20, kBlack}, {1, 38, kBlack}}},
       {"one stop is a solid colour", gradientSquare(0x12, 0, {{200, kRed}}), {{1, 1, kRed}, {20, 20, kRed}}},
       // The focal point 3/4 of the way to the right edge (at 23.75 px): the ratio grows
       // along each ray from it to the 5 px circle.
       {"focal",
        gradientSquare(0x13, 0, rb, 192),
        {{22, 20, qRgb(219, 0, 36)}, {20, 20, qRgb(160, 0, 95)}, {17, 20, qRgb(73, 0, 182)}}},
+      // The focal point on the circle (at 25 px): every ray from it still meets the circle, so
+      // the ratio is the distance from it over the ray's length, and the far side is blue.
+      {"focal on the edge",
+       gradientSquare(0x13, 0, rb, 256),
+       {{22, 20, qRgb(189, 0, 66)},
+        {20, 20, qRgb(139, 0, 116)},
+        {17, 20, qRgb(63, 0, 192)},
+        {20, 17, qRgb(105, 0, 150)},
+        {2, 20, kBlue}}},
+      {"focal beyond the edge is on it",
+       gradientSquare(0x13, 0, rb, 700),
+       {{22, 20, qRgb(189, 0, 66)}, {20, 20, qRgb(139, 0, 116)}, {17, 20, qRgb(63, 0, 192)}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,4 +162,104 @@ TEST(SwfColour, EightEightFixedPointArithmetic) {
   EXPECT_EQ(both.mult[1], 64);
   EXPECT_EQ(both.add[1], 25);
   EXPECT_EQ(both.add[2], -1);  // 7 * -3 / 256 rounds down
+}
+
+namespace {
+
+// DefineShape4 of one line from (0, 400) to (800, 400) twips, `width` twips wide, black, with flat
+// caps; `scaleFlags` are its NoHScale (2) and NoVScale (1) bits.
+QByteArray lineShape(uint16_t id, uint16_t width, int scaleFlags) {
+  Bits s;
+  s.u16(id).rect(16, 0, 800, 300, 500).rect(16, 0, 800, 400, 400).u8(0);
+  s.u8(0).u8(1).u16(width);
+  s.ub(1, 2).ub(0, 2).ub(0, 1).ub((scaleFlags >> 1) & 1, 1).ub(scaleFlags & 1, 1).ub(0, 1).ub(0, 5).ub(0, 1).ub(1, 2);
+  s.rgba(0, 0, 0, 255);
+  s.ub(0, 4).ub(1, 4);
+  s.ub(0, 1).ub(0, 1).ub(1, 1).ub(0, 1).ub(0, 1).ub(1, 1).ub(12, 5).sb(0, 12).sb(400, 12).ub(1, 1);
+  s.ub(1, 1).ub(1, 1).ub(10, 4).ub(0, 1).ub(0, 1).sb(800, 12);
+  s.ub(0, 6);
+  return tag(83, s.bytes());
+}
+
+// PlaceObject2 placing `id` at depth 1 scaled by (sx, sy) about the origin.
+QByteArray placeScaled(uint16_t id, double sx, double sy) {
+  Bits p;
+  p.u8(0x06).u16(1).u16(id);
+  p.ub(1, 1).ub(24, 5).sb(static_cast<int32_t>(sx * 65536), 24).sb(static_cast<int32_t>(sy * 65536), 24);
+  p.ub(0, 1).ub(0, 5);
+  return tag(26, p.bytes());
+}
+
+}  // namespace
+
+TEST(SwfStrokes, WidthsInEachScaleMode) {
+  // The line's thickness on screen: the darkness summed down one column, in pixels.
+  const struct {
+    const char* name;
+    uint16_t width;
+    int scaleFlags;
+    double sx, sy, thickness;
+  } cases[] = {
+      {"2 px at 1:1", 40, 0, 1, 1, 2},
+      // Stretched four times across: normal stretches with the shape (a line along the stretch
+      // keeps its width), horizontal follows the horizontal scale alone, vertical the vertical
+      // one, none neither.
+      {"normal under a stretch", 40, 0, 4, 1, 2},
+      {"horizontal under a stretch", 40, 1, 4, 1, 8},
+      {"vertical under a stretch", 40, 2, 4, 1, 2},
+      {"none under a stretch", 40, 3, 4, 1, 2},
+      {"vertical under a tall stretch", 40, 2, 1, 1.5, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    swf::Player player(parse(movie(background(255, 255, 255) + lineShape(1, c.width, c.scaleFlags) +
+                                       placeScaled(1, c.sx, c.sy) + showFrame() + end(),
+                                   800, 800)));
+    const QImage img = paint(player, 40, 40);
+    double dark = 0;
+    for (int y = 0; y < 40; ++y) dark += (255 - qRed(img.pixel(3, y))) / 255.0;
+    EXPECT_NEAR(dark, c.thickness, 0.2);
+  }
+}
+
+TEST(SwfStrokes, FillsSharingAnEdgeLeaveNoSeam) {
+  // A 30 px square cut from its top right corner to (cut, 30 px) into two fills that share the
+  // cut: red and red, then red and blue. No pixel inside shows the white background between
+  // them: red and red is red throughout, red and blue have no green.
+  for (bool twoColours : {false, true}) {
+    for (int cut : {0, 200}) {
+      SCOPED_TRACE(testing::Message() << (twoColours ? "red and blue" : "red and red") << ", cut to " << cut);
+      Bits s;
+      s.u16(1).rect(16, 0, 600, 0, 600);
+      s.u8(2).u8(0x00).rgba(255, 0, 0, 255).u8(0x00).rgba(twoColours ? 0 : 255, 0, twoColours ? 255 : 0, 255).u8(0);
+      s.ub(2, 4).ub(0, 4);
+      auto line = [&](int dx, int dy) { s.ub(1, 1).ub(1, 1).ub(12, 4).ub(1, 1).sb(dx, 14).sb(dy, 14); };
+      s.ub(0, 1).ub(0x05, 5).ub(12, 5).sb(0, 12).sb(0, 12).ub(1, 2);  // move to (0, 0), fill1 = 1
+      line(600, 0);
+      s.ub(0, 1).ub(0x02, 5).ub(2, 2);  // the cut: fill0 = 2 on its other side
+      line(cut - 600, 600);
+      s.ub(0, 1).ub(0x02, 5).ub(0, 2);
+      line(-cut, 0);
+      line(0, -600);
+      s.ub(0, 1).ub(0x07, 5).ub(12, 5).sb(600, 12).sb(0, 12).ub(0, 2).ub(2, 2);  // (600, 0), fill1 = 2
+      line(0, 600);
+      line(cut - 600, 0);
+      s.ub(0, 6);
+      // The square 5 px in from the corner of a 40 px movie: outside it everything stays white.
+      swf::Player player(parse(movie(
+          background(255, 255, 255) + tag(32, s.bytes()) + place(1, 1, 100, 100) + showFrame() + end(), 800, 800)));
+      const QImage img = paint(player, 40, 40);
+      int seams = 0;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+          const QRgb c = img.pixel(x, y);
+          const bool inside = x >= 5 && x < 35 && y >= 5 && y < 35;
+          const bool ok = !inside      ? c == qRgb(255, 255, 255)
+                          : twoColours ? qGreen(c) < 4 && qRed(c) + qBlue(c) >= 250
+                                       : near(c, kRed);
+          if (!ok && seams++ < 3) ADD_FAILURE() << x << "," << y << " " << hex(c);
+        }
+      EXPECT_EQ(seams, 0);
+    }
+  }
 }

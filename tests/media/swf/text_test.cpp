@@ -187,3 +187,74 @@ TEST(SwfText, AnHtmlFieldTakesItsAlignmentColourAndSizeFromItsTags) {
   EXPECT_EQ(left, 0);
   EXPECT_GE(bottom - top, 11) << "taller than the 12 px the field gives";
 }
+
+namespace {
+
+// DefineFont2 named "Sq" with `flags` (0x01 bold, 0x02 italic): a 1024-unit square glyph advancing
+// 1024 units for each of `squares`, and a space advancing 512.
+QByteArray squareFont(uint16_t id, uint8_t flags, const std::u32string& squares) {
+  const QByteArray glyph = squareGlyph(1024), blank = Bits().ub(0, 4).ub(0, 4).ub(0, 6).bytes();
+  const int n = static_cast<int>(squares.size()) + 1;
+  Bits f;
+  f.u16(id).u8(0x80 | 0x04 | flags).u8(0).u8(2).raw("Sq").u16(static_cast<uint16_t>(n));
+  int offset = 2 * n + 2;
+  for (int i = 0; i < n; ++i) {
+    f.u16(static_cast<uint16_t>(offset));
+    offset += static_cast<int>((i + 1 < n ? glyph : blank).size());
+  }
+  f.u16(static_cast<uint16_t>(offset));
+  for (int i = 0; i < n; ++i) f.raw(i + 1 < n ? glyph : blank);
+  for (char32_t c : squares) f.u16(static_cast<uint16_t>(c));
+  f.u16(' ');
+  f.u16(1024).u16(0).u16(0);
+  for (int i = 0; i < n; ++i) f.u16(i + 1 < n ? 1024 : 512);
+  for (int i = 0; i < n; ++i) f.rect(1, 0, 0, 0, 0);
+  f.u16(0);
+  return tag(48, f.bytes());
+}
+
+// DefineEditText of font 3 at 10 px, blue, in embedded outlines, `width` twips wide and 40 px high,
+// wrapping over several lines; `html` reads the text as HTML.
+QByteArray wrappingField(int width, const char* text, bool html = false) {
+  Bits t;
+  t.u16(6).rect(20, 0, width, 0, 800);
+  t.u8(0x80 | 0x40 | 0x20 | 0x04 | 0x01 | 0x08).u8(0x20 | 0x01 | (html ? 0x02 : 0));
+  t.u16(3).u16(200).rgba(0, 0, 255, 255);
+  t.u8(0).u16(0).u16(0).u16(0).u16(0);
+  t.raw(QByteArray("v", 2)).raw(QByteArray(text, qsizetype(strlen(text) + 1)));
+  return tag(37, t.bytes());
+}
+
+}  // namespace
+
+TEST(SwfText, EditTextWrapsWhereFlashWrapsAndHtmlPicksStyledFonts) {
+  // Squares 10 px wide, spaces 5 px; the field's text starts after a 2 px gutter, its lines
+  // 10 px apart. "AA AA AA" in a field whose room is exactly "AA AA" (45 px): the space after the
+  // second word hangs past the edge and the word stays on the first line.
+  const QByteArray regular = squareFont(3, 0, U"A"), bold = squareFont(4, 0x01, U"B"),
+                   italic = squareFont(5, 0x02, U"C");
+  const struct {
+    const char* name;
+    QByteArray tags;
+    std::initializer_list<Probe> probes;
+  } cases[] = {
+      {"a word that fits stays",
+       regular + wrappingField(900 + 80, "AA AA AA"),
+       {{30, 6, kBlue}, {44, 6, kBlue}, {5, 16, kBlue}, {18, 16, kBlue}, {30, 16, kWhite}, {5, 26, kWhite}}},
+      {"a word that does not fit goes",
+       regular + wrappingField(880 + 80, "AA AA AA"),
+       {{5, 6, kBlue}, {30, 6, kWhite}, {5, 16, kBlue}, {30, 16, kWhite}, {5, 26, kBlue}}},
+      // B only in the bold font of the same name, C only in the italic one: the tags pick them.
+      {"bold and italic from their fonts",
+       regular + bold + italic + wrappingField(2000, "<p><b>B</b>A<i>C</i></p>", true),
+       {{7, 6, kBlue}, {17, 6, kBlue}, {27, 6, kBlue}, {37, 6, kWhite}}},
+      {"a style without its font keeps the field's",
+       regular + wrappingField(2000, "<i>A</i>A", true),
+       {{7, 6, kBlue}, {17, 6, kBlue}, {27, 6, kWhite}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage img = draw(movie(background(255, 255, 255) + c.tags + place(1, 6) + showFrame(), 2000, 800), 100, 40);
+    expectPixels(img, c.probes);
+  }
+}
