@@ -366,7 +366,7 @@ QPen makePen(const LineStyle& line, const ColorTransform& cx) {
     pen.setWidth(1);  // a hairline: one pixel whatever the scale
     pen.setCosmetic(true);
   } else if (line.nonScaling) {
-    pen.setWidthF(std::max(1.0, line.width / 20.0));
+    pen.setWidthF(line.width / 20.0);
     pen.setCosmetic(true);
   }
   return pen;
@@ -392,19 +392,20 @@ bool uniform(const QTransform& t) {
 
 }  // namespace
 
-void drawStroke(QPainter& p, const StrokeGeometry& s, const ColorTransform& cx) {
+void drawStroke(QPainter& p, const StrokeGeometry& s, const ColorTransform& cx, double minWidth) {
   QPen pen = cx.isIdentity() ? s.pen : makePen(*s.style, cx);
   const QTransform t = p.transform();
   if (!pen.isCosmetic()) {
     const double width = deviceLineWidth(*s.style, t);
     const bool oneAxis = s.style->noHScale != s.style->noVScale;
-    if (width >= 1 && (!oneAxis || uniform(t))) {
+    if (width >= minWidth && (!oneAxis || uniform(t))) {
       p.fillPath(s.outline, pen.brush());  // the outline kept with the shape, stretched with it
       return;
     }
-    pen.setWidthF(std::max(1.0, width));
+    pen.setWidthF(width);
     pen.setCosmetic(true);
   }
+  if (pen.widthF() < minWidth) pen.setWidthF(minWidth);
   // Outlined in device space, where the pen's width is given.
   QPainterPathStroker stroker(pen);
   QPainterPath outline = stroker.createStroke(t.map(s.path));

@@ -78,9 +78,10 @@ ShapeGeometry buildShapeGeometry(const Shape& shape, const BitmapLookup& bitmaps
 QBrush makeBrush(const FillStyle& fill, const ColorTransform& cx);
 QPen makePen(const LineStyle& line, const ColorTransform& cx);
 // Strokes one line of a shape under the painter's transform and a colour transform: never
-// thinner than a device pixel; in the normal scale mode stretched with its shape, in the
-// horizontal or vertical one as wide everywhere as that axis's scale makes it.
-void drawStroke(QPainter& p, const StrokeGeometry& stroke, const ColorTransform& cx);
+// thinner than `minWidth` device pixels (Flash's hairline rule: 1); in the normal scale mode
+// stretched with its shape, in the horizontal or vertical one as wide everywhere as that
+// axis's scale makes it.
+void drawStroke(QPainter& p, const StrokeGeometry& stroke, const ColorTransform& cx, double minWidth = 0);
 // Fills one path of a shape under a colour transform (bitmaps smoothed or not as the
 // fill asks).
 void drawFill(QPainter& p, const FillGeometry& fill, const ColorTransform& cx);
