@@ -181,7 +181,8 @@ struct PlaceCommand {
   std::optional<BlendMode> blend;
   std::optional<std::vector<Filter>> filters;
   std::optional<bool> visible;
-  std::optional<std::string> name;  // the instance name actions reach it by
+  std::optional<Rgba> opaqueBackground;  // a solid backing of the object's bounds
+  std::optional<std::string> name;       // the instance name actions reach it by
 };
 
 struct RemoveCommand {

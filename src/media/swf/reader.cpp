@@ -222,7 +222,8 @@ class Parser : public ParseContext {
       if (flags2 & 0x02) c.blend = toBlend(r.u8());
       if (flags2 & 0x04) r.u8();  // cache as bitmap: drawn the same either way
       if (flags2 & 0x20) c.visible = r.u8() != 0;
-      // An opaque background colour and clip actions may follow; not drawn.
+      if (flags2 & 0x40) c.opaqueBackground = readColor(r, true);
+      // Clip actions may follow; they are not run.
     }
     if (r.failed()) return fail("truncated place tag");
     frame.commands.emplace_back(std::move(c));

@@ -174,6 +174,36 @@ QByteArray bitmapMovie() {
 void BM_Frame640x480_Bitmaps(benchmark::State& state) { drawFrames(state, bitmapMovie(), 640, 480); }
 BENCHMARK(BM_Frame640x480_Bitmaps)->Unit(benchmark::kMillisecond);
 
+// A 100 px square crossing a 640 x 480 movie under a red glow 200 px wide, in `passes` passes.
+QByteArray glowMovie(int passes) {
+  using namespace swftest;
+  auto fixed = [](double v) { return static_cast<uint32_t>(static_cast<int32_t>(v * 65536)); };
+  const QByteArray glow = Bits()
+                              .u8(2)
+                              .rgba(255, 0, 0, 255)
+                              .u32(fixed(200))
+                              .u32(fixed(200))
+                              .u16(256)
+                              .u8(static_cast<uint8_t>(0x20 | passes))
+                              .bytes();
+  QByteArray tags = background(255, 255, 255) + squareShape(1, 0, 0, 2000, 0, 0, 255);
+  const int frames = 24;
+  for (int f = 0; f < frames; ++f) {
+    Bits p;
+    p.u8(f == 0 ? 0x06 : 0x05).u8(f == 0 ? 0x01 : 0x00).u16(1);
+    if (f == 0) p.u16(1);
+    p.ub(0, 1).ub(0, 1).ub(20, 5).sb((100 + f * 18) * 20, 20).sb((190 + (f % 6) * 5) * 20, 20);
+    if (f == 0) p.u8(1).raw(glow);
+    tags += tag(70, p.bytes()) + showFrame();
+  }
+  return movie(tags + end(), 640 * 20, 480 * 20, 12 << 8, frames);
+}
+
+void BM_Frame640x480_Glow200(benchmark::State& state) {
+  drawFrames(state, glowMovie(static_cast<int>(state.range(0))), 640, 480);
+}
+BENCHMARK(BM_Frame640x480_Glow200)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
 void BM_ParseBitmapMovie(benchmark::State& state) {
   const QByteArray bytes = bitmapMovie();
   for (auto _ : state) benchmark::DoNotOptimize(swf::parseMovie(bytes));

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "bytes.h"
+#include "drawing.h"
 #include "painting.h"
 #include "swf.h"
 
@@ -382,10 +383,10 @@ TEST(SwfFilters, FlashBoxBlurPassesStrengthAndComposition) {
     p.u8(c.blue ? 0x0E : 0x06).u8(0x01).u16(1).u16(1).ub(0, 1).ub(0, 1).ub(0, 5);
     if (c.blue) p.align().ub(1, 1).ub(0, 1).ub(10, 4).sb(0, 10).sb(0, 10).sb(255, 10).sb(0, 10);
     p.u8(1).raw(c.filter);
-    swf::Player player(parse(movie(
-        background(255, 255, 255) + squareShape(1, 300, 300, 200, 0, 0, 0) + tag(70, p.bytes()) + showFrame() + end(),
-        4000, 800)));
-    const QImage img = paint(player, 200, 40);
+    const QImage img = draw(movie(background(255, 255, 255) + squareShape(1, 300, 300, 200, 0, 0, 0) +
+                                      tag(70, p.bytes()) + showFrame() + end(),
+                                  4000, 800),
+                            200, 40);
     for (const auto& [pt, want] : c.probes)
       EXPECT_TRUE(near(img.pixel(pt), want, 2)) << pt.x() << "," << pt.y() << " " << hex(img.pixel(pt));
   }

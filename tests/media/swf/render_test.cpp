@@ -212,10 +212,10 @@ TEST(SwfStrokes, WidthsInEachScaleMode) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    swf::Player player(parse(movie(background(255, 255, 255) + lineShape(1, c.width, c.scaleFlags) +
-                                       placeScaled(1, c.sx, c.sy) + showFrame() + end(),
-                                   800, 800)));
-    const QImage img = paint(player, 40, 40);
+    const QImage img = draw(movie(background(255, 255, 255) + lineShape(1, c.width, c.scaleFlags) +
+                                      placeScaled(1, c.sx, c.sy) + showFrame() + end(),
+                                  800, 800),
+                            40, 40);
     double dark = 0;
     for (int y = 0; y < 40; ++y) dark += (255 - qRed(img.pixel(3, y))) / 255.0;
     EXPECT_NEAR(dark, c.thickness, 0.2);
@@ -246,9 +246,9 @@ TEST(SwfStrokes, FillsSharingAnEdgeLeaveNoSeam) {
       line(cut - 600, 0);
       s.ub(0, 6);
       // The square 5 px in from the corner of a 40 px movie: outside it everything stays white.
-      swf::Player player(parse(movie(
-          background(255, 255, 255) + tag(32, s.bytes()) + place(1, 1, 100, 100) + showFrame() + end(), 800, 800)));
-      const QImage img = paint(player, 40, 40);
+      const QImage img = draw(
+          movie(background(255, 255, 255) + tag(32, s.bytes()) + place(1, 1, 100, 100) + showFrame() + end(), 800, 800),
+          40, 40);
       int seams = 0;
       for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x) {
