@@ -11,8 +11,8 @@
 #include "app/process.h"
 #include "app/score_folder.h"
 #include "app/signals.h"
+#include "screens/art.h"
 #include "screens/screens.h"
-#include "ui/fonts.h"
 #include "ui/view.h"
 
 namespace {
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   if (qtTurkish.load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     app.installTranslator(&qtTurkish);
-  ui::installFonts();
+  screens::installArt();
 
   app::Desktop desktop(app::scoreFolder(QCoreApplication::applicationDirPath(), app::userDataFolder()));
   desktop.views.setFullScreen(options.fullScreen);

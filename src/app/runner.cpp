@@ -16,6 +16,7 @@
 #include "app/scripted.h"
 #include "media/audio/audio_player.h"
 #include "scores/score_file.h"
+#include "screens/registry.h"
 #include "screens/screens.h"
 
 namespace app {
@@ -41,15 +42,12 @@ std::optional<Owner> ownerOf(const QString& control) {
     }
     return std::nullopt;
   };
-  for (const QString& s : ui::screenNames())
-    if (auto found = search(s, ui::screenDefinition(s).controls)) return found;
+  for (const screens::ScreenEntry& s : screens::screenTable())
+    if (auto found = search(s.name, s.layout().controls)) return found;
   return std::nullopt;
 }
 
-bool isScreen(const QString& name) {
-  const auto& names = ui::screenNames();
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
+bool isScreen(const QString& name) { return screens::findScreen(name) != nullptr; }
 
 QJsonValue number(float v) { return QJsonValue(double(v)); }
 

@@ -7,7 +7,7 @@
 
 #include "app/process.h"
 #include "app/runner.h"
-#include "ui/fonts.h"
+#include "screens/art.h"
 
 int main(int argc, char** argv) {
   QString folder;
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   }
   app::prepareProcess(app::Display::None);
   QGuiApplication app(argc, argv);
-  ui::installFonts();
+  screens::installArt();
   app::Runner runner(folder);
   std::ios::sync_with_stdio(false);
   return runner.run(std::cin, {.out = std::cout, .err = std::cerr});

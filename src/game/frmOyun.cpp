@@ -71,8 +71,7 @@ ui::Control& FrmOyun::imgKalp(int16_t j) const {
   return control(name, j);
 }
 
-FrmOyun::FrmOyun(ui::Program& program, scores::MdlMain& mdlMain)
-    : Screen(program, ui::screenDefinition("frmOyun")), mdlMain_(mdlMain) {
+FrmOyun::FrmOyun(ui::Program& program, scores::MdlMain& mdlMain) : Screen(program, layout()), mdlMain_(mdlMain) {
   on("tmrHareket").Timer = [this] { tmrHareket_Timer(); };
   on("tmrSec").Timer = [this] { tmrSec_Timer(); };
 }

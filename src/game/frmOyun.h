@@ -13,6 +13,8 @@ namespace game {
 class FrmOyun : public ui::Screen {
  public:
   FrmOyun(ui::Program& program, scores::MdlMain& mdlMain);
+  // The screen as it loads, before its Load event runs (frmOyun_layout.cpp).
+  static const ui::ScreenDef& layout();
 
   void Load() override;
   void Form_Unload() override;

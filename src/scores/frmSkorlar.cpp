@@ -2,8 +2,7 @@
 
 namespace scores {
 
-FrmSkorlar::FrmSkorlar(ui::Program& program, MdlMain& mdlMain)
-    : Screen(program, ui::screenDefinition("frmSkorlar")), mdlMain_(mdlMain) {}
+FrmSkorlar::FrmSkorlar(ui::Program& program, MdlMain& mdlMain) : Screen(program, layout()), mdlMain_(mdlMain) {}
 
 void FrmSkorlar::Load() {
   for (int16_t i = kIlkSira; i <= kSonSira; ++i) {

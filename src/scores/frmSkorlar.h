@@ -9,6 +9,8 @@ namespace scores {
 class FrmSkorlar : public ui::Screen {
  public:
   FrmSkorlar(ui::Program& program, MdlMain& mdlMain);
+  // The screen as it loads, before its Load event runs (frmSkorlar_layout.cpp).
+  static const ui::ScreenDef& layout();
   void Load() override;
   void Form_Unload() override;
 

@@ -1,13 +1,10 @@
 #include "screens/frmMain.h"
 
+#include "screens/registry.h"
+
 namespace screens {
 
-namespace {
-// Button i opens screen i.
-const char* const kOpens[] = {nullptr, "frmStory", "frmCop", "frmYonerge", "frmOyun", "frmSkorlar", "frmAbout"};
-}  // namespace
-
-FrmMain::FrmMain(ui::Program& program) : Screen(program, ui::screenDefinition("frmMain")) {
+FrmMain::FrmMain(ui::Program& program) : Screen(program, layout()) {
   on("imgButton").MouseMove = [this](int16_t i) { imgButton_MouseMove(i); };
   on("imgButton").Click = [this](int16_t i) { imgButton_Click(i); };
 }
@@ -23,10 +20,10 @@ void FrmMain::MouseMove() {
 
 void FrmMain::imgButton_Click(int16_t index) {
   Unload();
-  program().screen(kOpens[index]).Show();
+  program().screen(openedBy(index).name).Show();
 }
 
-PictureScreen::PictureScreen(ui::Program& program, const QString& name) : Screen(program, ui::screenDefinition(name)) {}
+PictureScreen::PictureScreen(ui::Program& program, const ui::ScreenDef& layout) : Screen(program, layout) {}
 
 void PictureScreen::Form_Unload() { program().screen("frmMain").Show(); }
 

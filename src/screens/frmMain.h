@@ -8,6 +8,8 @@ namespace screens {
 class FrmMain : public ui::Screen {
  public:
   explicit FrmMain(ui::Program& program);
+  // The screen as it loads (frmMain_layout.cpp).
+  static const ui::ScreenDef& layout();
   void MouseMove() override;
 
  private:
@@ -18,8 +20,12 @@ class FrmMain : public ui::Screen {
 // The two picture screens: nothing but their picture, and the way back to the menu.
 class PictureScreen : public ui::Screen {
  public:
-  PictureScreen(ui::Program& program, const QString& name);
+  PictureScreen(ui::Program& program, const ui::ScreenDef& layout);
   void Form_Unload() override;
 };
+
+// The layouts of the two picture screens (picture_screens_layout.cpp).
+const ui::ScreenDef& frmCopLayout();
+const ui::ScreenDef& frmAboutLayout();
 
 }  // namespace screens

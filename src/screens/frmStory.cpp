@@ -2,7 +2,7 @@
 
 namespace screens {
 
-FrmStory::FrmStory(ui::Program& program) : Screen(program, ui::screenDefinition("frmStory")) {
+FrmStory::FrmStory(ui::Program& program) : Screen(program, layout()) {
   on("picBasla").Click = [this](int16_t) { picBasla_Click(); };
   on("picDur").Click = [this](int16_t) { picDur_Click(); };
   on("mmcStory").Done = [this] { mmcStory_Done(); };

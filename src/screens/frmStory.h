@@ -8,6 +8,8 @@ namespace screens {
 class FrmStory : public ui::Screen {
  public:
   explicit FrmStory(ui::Program& program);
+  // The screen as it loads, before its Load event runs (frmStory_layout.cpp).
+  static const ui::ScreenDef& layout();
   void Load() override;
   void Form_Unload() override;
   void describeVariables(std::vector<std::pair<QString, QString>>& out) const override;

@@ -2,7 +2,7 @@
 
 namespace screens {
 
-FrmYonerge::FrmYonerge(ui::Program& program) : Screen(program, ui::screenDefinition("frmYonerge")) {
+FrmYonerge::FrmYonerge(ui::Program& program) : Screen(program, layout()) {
   on("picAc").Click = [this](int16_t) { picAc_Click(); };
   on("picKapa").Click = [this](int16_t) { picKapa_Click(); };
 }

@@ -8,6 +8,8 @@ namespace screens {
 class FrmYonerge : public ui::Screen {
  public:
   explicit FrmYonerge(ui::Program& program);
+  // The screen as it loads, before its Load event runs (frmYonerge_layout.cpp).
+  static const ui::ScreenDef& layout();
   void Load() override;
   void Form_Unload() override;
 

@@ -40,8 +40,4 @@ struct ScreenDef {
   std::vector<ControlDef> controls;  // stored order, front to back
 };
 
-// The seven screens of the game.
-const ScreenDef& screenDefinition(const QString& name);
-const std::vector<QString>& screenNames();
-
 }  // namespace ui

@@ -5,8 +5,6 @@
 
 namespace ui {
 
-// Registers the bundled stand-ins for "Comic Sans MS" and "Arial" where the system lacks those fonts.
-void installFonts();
 // The font of a label: family and size in points, normal weight. Sizes follow the twip grid (20 twips to the
 // point, 15 to the pixel), whatever the display's own resolution.
 QFont labelFont(const QString& family, double points);

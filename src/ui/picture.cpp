@@ -5,14 +5,10 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include "pictures.h"
-
 namespace ui {
 namespace {
 
 QString resourcePath(const QString& resource, const char* suffix) {
-  static const bool registered = (initPictures(), true);
-  (void)registered;
   return QStringLiteral(":/pictures/") + resource + QLatin1StringView(suffix);
 }
 
@@ -21,15 +17,18 @@ QImage readJpeg(const QString& resource, bool twice) {
   return img.isNull() ? img : img.convertToFormat(QImage::Format_RGB32);
 }
 
+QStringList& vectorPictureFonts() {
+  static QStringList files;
+  return files;
+}
+
 // The fonts the vector sources name, compiled into the program so that a picture drawn large looks exactly like
 // its 1x and 2x renderings. Registered only when the first picture is drawn from its source.
 void registerPictureFonts() {
   static bool done = false;
   if (done) return;
   done = true;
-  for (const char* file :
-       {":/picture-fonts/Comfortaa-Bold.ttf", ":/picture-fonts/Andika-Bold.ttf", ":/picture-fonts/Andika-Regular.ttf"})
-    QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+  for (const QString& file : vectorPictureFonts()) QFontDatabase::addApplicationFont(file);
 }
 
 // The vector source drawn at exactly `size`, onto white as the JPEG renderings are.
@@ -99,5 +98,7 @@ const QImage& PictureObject::image(QSize devicePixels, qreal devicePixelRatio) c
 Picture makePicture(PictureHandles& handles, const QString& source, const QString& resource) {
   return std::make_shared<PictureObject>(handles.next(), source, resource);
 }
+
+void setVectorPictureFonts(QStringList files) { vectorPictureFonts() = std::move(files); }
 
 }  // namespace ui

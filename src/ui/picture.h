@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -58,5 +59,9 @@ using Picture = std::shared_ptr<PictureObject>;
 
 // A new picture object, numbered among the program's.
 Picture makePicture(PictureHandles& handles, const QString& source, const QString& resource);
+
+// The font files (resource paths) that the pictures' vector sources name. They are registered when the first
+// picture is drawn from its source, so that a program that never draws one never loads them.
+void setVectorPictureFonts(QStringList files);
 
 }  // namespace ui

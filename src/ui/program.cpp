@@ -23,12 +23,12 @@ Program::~Program() = default;
 
 void Program::start() {
   started_ = true;
-  event([this] { screen(QStringLiteral("frmMain")).Show(); });
+  event([this] { screen(factory_.first).Show(); });
 }
 
 Screen& Program::screen(const QString& name) {
   auto it = screens_.find(name);
-  if (it == screens_.end()) it = screens_.emplace(name, factory_(*this, name)).first;
+  if (it == screens_.end()) it = screens_.emplace(name, factory_.make(*this, name)).first;
   return *it->second;
 }
 

@@ -72,13 +72,18 @@ class Program {
     std::optional<std::chrono::milliseconds> scoreLockWait;
   };
 
-  using ScreenFactory = std::function<std::unique_ptr<Screen>(Program&, const QString& name)>;
+  // Where the screen objects come from: `make` makes the object of a name on its first use; `first` names the
+  // screen the program shows when it starts.
+  struct ScreenFactory {
+    std::function<std::unique_ptr<Screen>(Program&, const QString& name)> make;
+    QString first;
+  };
   Program(Services services, ScreenFactory factory);
   ~Program();
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // What the program does when it starts: load and show the main menu.
+  // What the program does when it starts: load and show its first screen.
   void start();
   bool started() const { return started_; }
   bool ended() const { return ended_; }

@@ -11,8 +11,8 @@
 
 #include "app/runner.h"
 #include "app/score_folder.h"
+#include "screens/art.h"
 #include "support/read_only_folder.h"
-#include "ui/fonts.h"
 
 using namespace testsupport;
 
@@ -49,7 +49,7 @@ TEST(InstalledGame, ReadOnlyInstallSavesTheScoreInTheUserFolder) {
     char name[] = "installed_game";
     char* argv[] = {name, nullptr};
     QGuiApplication app(argc, argv);
-    ui::installFonts();
+    screens::installArt();
     // What the program itself does at start.
     const QString scores = app::scoreFolder(folder, app::userDataFolder());
     if (scores != xdg + QStringLiteral("/tarvelo")) return 10;

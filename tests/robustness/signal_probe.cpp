@@ -20,8 +20,8 @@
 #include "app/scripted.h"
 #include "app/signals.h"
 #include "game/frmOyun.h"
+#include "screens/art.h"
 #include "screens/screens.h"
-#include "ui/fonts.h"
 #include "ui/view.h"
 
 namespace {
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   app::installTerminationHandling(app);
-  ui::installFonts();
+  screens::installArt();
 
   app::QueuedRandom random;
   app::Desktop desktop(QString::fromLocal8Bit(argv[2]), &random);

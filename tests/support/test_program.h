@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "app/scripted.h"
+#include "screens/art.h"
 #include "screens/screens.h"
-#include "ui/fonts.h"
 #include "ui/program.h"
 
 namespace testing_support {
@@ -38,6 +38,6 @@ struct TestProgram {
   int main(int argc, char** argv) {          \
     qputenv("QT_QPA_PLATFORM", "offscreen"); \
     App app(argc, argv);                     \
-    ui::installFonts();                      \
+    screens::installArt();                   \
     run;                                     \
   }

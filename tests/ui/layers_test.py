@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""The engine knows no game: nothing in src/ui or src/media includes a header of the game, score or screen code, and
-no engine library links one of their libraries. The engine is reused by every screen; a dependency the other way
-would tie it to one game's data and make the layers build in a circle.
+"""The engine knows no game: nothing in src/ui or src/media includes a header of the game, score or screen code, no
+engine library links one of their libraries or the game's art (pictures, fonts), and no text in the engine's code
+names one of the game's screens, pictures or font files. The engine is reused by every screen; a dependency the
+other way would tie it to one game's data and make the layers build in a circle.
 
-usage: layers_test.py SRC_DIR
+usage: layers_test.py SRC_DIR        (the game's art is found in SRC_DIR/../assets)
 """
 import pathlib
 import re
@@ -16,6 +17,32 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
 LIBRARY = re.compile(r"\badd_library\s*\(\s*([A-Za-z0-9_.+-]+)")
 LINKS = re.compile(r"\btarget_link_libraries\s*\(([^)]*)\)", re.S)
 SOURCES = (".h", ".hpp", ".cpp", ".cc", ".inc")
+ART_LIBRARY = re.compile(r"\b(?:qt_)?add_library\s*\(\s*([A-Za-z0-9_.+-]+)")
+SCREEN_NAME = re.compile(r'"(frm[A-Z][A-Za-z0-9_]*)"')
+CODE_TOKEN = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:[^"\\\n]|\\.)*"|\'(?:[^\'\\\n]|\\.)*\'', re.S)
+
+
+def string_literals(text):
+    """The string literals of C++ source, comments left out, each with its line number."""
+    for m in CODE_TOKEN.finditer(text):
+        if m.group().startswith('"'):
+            yield text.count("\n", 0, m.start()) + 1, m.group()[1:-1]
+
+
+def game_names(src, assets, game_dirs):
+    """What only the game may name: its screens (as the game's code names them), its pictures ("game/metal") and
+    its font files."""
+    screens = set()
+    for d in game_dirs:
+        for f in d.rglob("*"):
+            if f.suffix in SOURCES:
+                screens.update(SCREEN_NAME.findall(f.read_text(encoding="utf-8")))
+    pictures = {str(p.relative_to(assets / "pictures").with_suffix(""))
+                for p in (assets / "pictures").rglob("*.svg")}
+    fonts = {p.name for p in assets.rglob("*") if p.suffix in (".ttf", ".otf")}
+    cmake = (assets / "pictures" / "CMakeLists.txt").read_text(encoding="utf-8")
+    fonts.update(re.findall(r"[A-Za-z0-9_-]+\.(?:ttf|otf)", cmake))
+    return screens, pictures, fonts
 
 
 def main() -> int:
@@ -43,15 +70,30 @@ def main() -> int:
     for d in game_dirs:
         for cm in d.rglob("CMakeLists.txt"):
             game_libraries.update(LIBRARY.findall(cm.read_text(encoding="utf-8")))
+    art_libraries = set()
+    for cm in (src.parent / "assets").rglob("CMakeLists.txt"):
+        art_libraries.update(ART_LIBRARY.findall(cm.read_text(encoding="utf-8")))
     for d in engine_dirs:
         for cm in sorted(d.rglob("CMakeLists.txt")):
             for call in LINKS.findall(cm.read_text(encoding="utf-8")):
                 for word in call.split():
                     if word in game_libraries:
                         faults.append(f"{cm.relative_to(src)}: links {word}")
+                    if word in art_libraries:
+                        faults.append(f"{cm.relative_to(src)}: links the game's art {word}")
+
+    screens, pictures, fonts = game_names(src, src.parent / "assets", game_dirs)
+    for f in sorted(p for d in engine_dirs for p in d.rglob("*") if p.suffix in SOURCES):
+        for n, text in string_literals(f.read_text(encoding="utf-8")):
+            named = [w for w in re.findall(r"[A-Za-z0-9_]+", text) if w in screens]
+            named += [p for p in pictures if p in text] + [x for x in fonts if x in text]
+            if named:
+                faults.append(f"{f.relative_to(src)}:{n}: names the game's {', '.join(sorted(set(named)))}")
 
     if not game_libraries:
         faults.append("no library found under " + ", ".join(GAME))
+    if not art_libraries or not screens or not pictures or not fonts:
+        faults.append("the game's art libraries, screens, pictures or fonts were not found")
     for fault in faults:
         print(fault)
     return 1 if faults else 0

@@ -22,8 +22,8 @@
 #include "app/process.h"
 #include "app/signals.h"
 #include "game/frmOyun.h"
+#include "screens/art.h"
 #include "screens/screens.h"
-#include "ui/fonts.h"
 #include "ui/view.h"
 
 int main(int argc, char** argv) {
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   app::installTerminationHandling(app);
-  ui::installFonts();
+  screens::installArt();
 
   app::Desktop desktop(QCoreApplication::applicationDirPath());
   desktop.views.setFullScreen(fullScreen);

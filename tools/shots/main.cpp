@@ -8,8 +8,9 @@
 
 #include "app/process.h"
 #include "app/scripted.h"
+#include "screens/art.h"
+#include "screens/registry.h"
 #include "screens/screens.h"
-#include "ui/fonts.h"
 #include "ui/view.h"
 
 namespace {
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
   }
   QDir out(QString::fromLocal8Bit(argv[1]));
   out.mkpath(".");
-  ui::installFonts();
+  screens::installArt();
   app::QueuedRandom random(11);
   app::ScriptedBoxes dialogs(QStringLiteral("Deniz"));
   ui::WidgetViews views;
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     program.event([&] { program.screen(screen).Unload(); });
   };
 
-  for (const QString& name : ui::screenNames()) shoot(name, name + ".png", nullptr);
+  for (const screens::ScreenEntry& s : screens::screenTable()) shoot(s.name, s.name + ".png", nullptr);
 
   shoot("frmMain", "frmMain-highlight.png", [](ui::Screen& s) { s.raiseMouseMove(s.control("imgButton", 4)); });
   shoot("frmOyun", "frmOyun-playing.png", [&](ui::Screen& s) {
