@@ -9,14 +9,22 @@
 // ends. Each movement tick is counted through a handler wrapped around the screen's own tmrHareket handler.
 // With --seconds N the program prints the ticks counted over N seconds from the first one and ends.
 // --menu: only the main menu, like the real program. --fullscreen: every window in full screen.
+// --key-cost N: what an arrow key costs through the real window, the game's timers held and its movies still: N key
+// presses and releases (the child stepping right and left, 8 steps each way, from its start), then N key-downs
+// repeated by a held key; each is shown before the next. Prints the median CPU time of the process for each, in
+// microseconds ("pair US repeat US"), and ends.
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <vector>
 
 #include "app/desktop.h"
 #include "app/process.h"
@@ -26,9 +34,47 @@
 #include "screens/screens.h"
 #include "ui/view.h"
 
+namespace {
+
+double cpuMicroseconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e6 + double(t.tv_nsec) * 1e-3;
+}
+
+// Delivers what the window was given until it is painted.
+void showNow(const ui::ScreenView& v) {
+  while (v.framePending()) QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+}
+
+void sendKey(ui::ScreenView& v, QEvent::Type type, int key, bool repeated) {
+  QKeyEvent e(type, key, Qt::NoModifier, QString(), repeated);
+  QApplication::sendEvent(&v, &e);
+  showNow(v);
+}
+
+// The median CPU time of `n` arrow keys, in microseconds: each a press and its release, or (`held`) a key-down
+// repeated by a held key after the first.
+double keyCost(ui::ScreenView& v, int n, bool held) {
+  std::vector<double> us;
+  for (int i = 0; i < n; ++i) {
+    const int key = (i / 8) % 2 ? Qt::Key_Left : Qt::Key_Right;
+    const double start = cpuMicroseconds();
+    sendKey(v, QEvent::KeyPress, key, held && i % 8 != 0);
+    if (!held || i % 8 == 7) sendKey(v, QEvent::KeyRelease, key, false);
+    us.push_back(cpuMicroseconds() - start);
+  }
+  std::sort(us.begin(), us.end());
+  return us.empty() ? 0 : us[us.size() / 2];
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   bool menuOnly = false, refill = true, fullScreen = false;
-  int seconds = 0, highest = 20;
+  int seconds = 0, highest = 20, keys = 0;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--menu"))
       menuOnly = true;
@@ -40,6 +86,8 @@ int main(int argc, char** argv) {
       seconds = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--slots") && i + 1 < argc)
       highest = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--key-cost") && i + 1 < argc)
+      keys = std::atoi(argv[++i]);
   }
   highest = std::clamp(highest, 5, 20);
 
@@ -75,6 +123,19 @@ int main(int argc, char** argv) {
       for (int16_t i = g.copSayisi + 1; i <= highest; ++i) g.loadElement("imgCop", i).ZOrder(0);
       g.copSayisi = int16_t(highest);
     });
+    if (keys > 0) {
+      for (const char* timer : {"tmrHareket", "tmrSec"}) g.get<ui::Timer>(timer).setEnabled(false);
+      ui::ScreenView& v = *g.view();
+      v.setMoviesRunning(false);
+      while (!v.windowHandle() || !v.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      showNow(v);
+      keyCost(v, 16, false);  // the first loop of each movie draws the frames it keeps
+      const double pair = keyCost(v, keys, false);
+      const double repeat = keyCost(v, keys, true);
+      std::printf("pair %.1f repeat %.1f\n", pair, repeat);
+      return 0;
+    }
     auto tick = g.on("tmrHareket").Timer;
     g.on("tmrHareket").Timer = [&, tick] {
       if (ticks++ == 0) clock.start();

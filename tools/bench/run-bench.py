@@ -20,6 +20,14 @@ Xvfb (installing xvfb and xdotool with apt-get when missing) and measures, each 
                instructions while the girl is silent (kizS.swf), and while she talks (the sound button: kizK.swf
                with kiz.mp3); the clips play through the silent output when the display has no sound device
   ticks        movement ticks per second over 60 s (tarvelo-bench), alone and next to a busy process
+  keys         how a child plays: the real game from its start with an arrow held (key-down, the server's
+               auto-repeat, key-up; right for 5 s, then left for 5 s, twice: from the child's start to a limit, on at
+               it, across to the other one and on at that), and with arrows pressed 16 times a second, alternating;
+               TuxMath beside it, typed 16 times a second and with a digit held; the CPU time of one key press and
+               release and of one repeated key-down through the real window (tarvelo-bench --key-cost), the system
+               calls per key of a held arrow (strace -c, the same time standing subtracted) and how many of them
+               touch the file system; tarvelo-bench's 21 slots with an arrow held in full screen, on this
+               1280 x 1024 display and on a 1920 x 1080 one
   full screen  when the program knows --fullscreen: the story while nobody speaks and the game with 21 slots, in
                full screen on the same 1280 x 1024 display
   TuxMath      when tuxmath is installed: `tuxmath --windowed --nosound`, Play Alone, Play Arcade Game, Space
@@ -209,6 +217,39 @@ def keys_for(seconds):
     return play
 
 
+def arrow_held_for(seconds, hold=5.0):
+    """Holds an arrow down `hold` seconds at a time, right and then left, while the server repeats it."""
+    def play(_):
+        end = time.monotonic() + seconds
+        key = "Right"
+        while time.monotonic() < end:
+            subprocess.run(["xdotool", "keydown", key])
+            time.sleep(max(0.0, min(hold, end - time.monotonic())))
+            subprocess.run(["xdotool", "keyup", key])
+            key = "Left" if key == "Right" else "Right"
+    return play
+
+
+def typed_for(seconds, keys, rate=16):
+    """Types `keys` over and over, `rate` keys a second (each pressed and released), in one xdotool command."""
+    def play(_):
+        n = int(seconds * rate)
+        subprocess.run(["xdotool", "key", "--delay", str(1000 // rate)] + [keys[i % len(keys)] for i in range(n)])
+    return play
+
+
+def held_digit_for(seconds, hold=5.0):
+    """TuxMath's answers typed with a key held: a digit held `hold` seconds (the server repeats it), then Enter."""
+    def play(_):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            subprocess.run(["xdotool", "keydown", "5"])
+            time.sleep(max(0.0, min(hold, end - time.monotonic())))
+            subprocess.run(["xdotool", "keyup", "5"])
+            subprocess.run(["xdotool", "key", "Return"])
+    return play
+
+
 def answers_for(seconds):
     """Types answers into TuxMath's console: a key every half second, two digits and then Enter."""
     def play(_):
@@ -219,6 +260,129 @@ def answers_for(seconds):
             i += 1
             time.sleep(0.5)
     return play
+
+
+def tuxmath_start(tools):
+    """TuxMath's arcade game under way (its process), or None when it does not start."""
+    # SDL picks its video driver itself and may miss a bare X server: name it.
+    proc = subprocess.Popen([tuxmath_path(), "--windowed", "--nosound"], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, env=dict(os.environ, SDL_VIDEODRIVER="x11"))
+    try:
+        win = tools.find(TUXMATH, 20000)
+    except RuntimeError:
+        stop(proc.pid)
+        return None
+    subprocess.run(["xdotool", "windowfocus", "--sync", win])
+    time.sleep(1.5)
+    # Play Alone; Play Arcade Game (third in its menu); Space Cadet (first).
+    for key in ("Return", "Down", "Down", "Return", "Return"):
+        subprocess.run(["xdotool", "key", key], check=True)
+        time.sleep(0.8)
+    time.sleep(2.0)  # the first comets are on their way
+    return proc
+
+
+def syscalls(pid, seconds, during=None):
+    """System calls of every thread of the process over `seconds` (strace -c): all of them, and those that look
+    at or open files."""
+    out = tempfile.mktemp(prefix="tarvelo-strace-")
+    tracer = subprocess.Popen(["strace", "-c", "-f", "-o", out, "-p", str(pid)], stderr=subprocess.DEVNULL)
+    time.sleep(0.5)  # attached to every thread
+    if during:
+        during(seconds)
+    else:
+        time.sleep(seconds)
+    tracer.send_signal(signal.SIGINT)
+    tracer.wait()
+    total = files = 0
+    with open(out) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) < 5 or not parts[3].isdigit() or parts[-1] == "total":
+                continue
+            calls = int(parts[3])
+            total += calls
+            if parts[-1] in ("open", "openat", "stat", "lstat", "fstat", "newfstatat", "statx", "access",
+                             "faccessat", "faccessat2", "readlink", "readlinkat", "getdents64"):
+                files += calls
+    os.unlink(out)
+    return total, files
+
+
+def keys_of_held(tools, seconds, hold=5.0):
+    """How many key-downs an arrow held by arrow_held_for() sends: each hold's first and the server's repeats."""
+    out = subprocess.run([tools.xwatch, "--repeat"], capture_output=True, text=True).stdout.split()
+    delay, interval = (int(out[1]), int(out[3])) if len(out) == 4 else (660, 40)
+    holds, rest = divmod(seconds, hold)
+    per_hold = lambda t: 1 + (max(0.0, t * 1000 - delay) // interval)  # noqa: E731
+    return holds * per_hold(hold) + (per_hold(rest) if rest > 0 else 0)
+
+
+def keys_group(tools, runs, tux, folder, results):
+    """The figures of a child's play with keys: see the module's description."""
+    tux16, tux_held, held, at16, pair, repeat, calls, file_calls = [], [], [], [], [], [], [], []
+    for _ in range(runs):
+        if tux:
+            proc = tuxmath_start(tools)
+            if proc:
+                tux16.append(cpu_percent(proc.pid, 20, typed_for(20, ["3", "7", "Return"])))
+                tux_held.append(cpu_percent(proc.pid, 20, held_digit_for(20)))
+                stop(proc.pid)
+        for figures, play in ((held, arrow_held_for(20)), (at16, typed_for(20, ["Left", "Right"]))):
+            _, _, pid, win = tools.launch("tarvelo", MENU)
+            time.sleep(0.5)
+            tools.click_menu(win, 4)
+            subprocess.run(["xdotool", "windowfocus", "--sync", tools.find(GAME)])
+            time.sleep(0.5)
+            figures.append(cpu_percent(pid, 20, play))
+            stop(pid)
+        # System calls per key: a held arrow, less the same time standing.
+        _, _, pid, win = tools.launch("tarvelo", MENU)
+        time.sleep(0.5)
+        tools.click_menu(win, 4)
+        subprocess.run(["xdotool", "windowfocus", "--sync", tools.find(GAME)])
+        time.sleep(0.5)
+        standing = syscalls(pid, 10)
+        walking = syscalls(pid, 10, arrow_held_for(10))
+        stop(pid)
+        keys = keys_of_held(tools, 10)
+        calls.append((walking[0] - standing[0]) / keys)
+        file_calls.append((walking[1] - standing[1]) / keys)
+        out = subprocess.run([os.path.join(folder, "tarvelo-bench"), "--key-cost", "200"], capture_output=True,
+                             text=True, check=True).stdout.split()
+        pair.append(float(out[1]))
+        repeat.append(float(out[3]))
+    if tux16:
+        results[TUX_TYPED16] = tux16
+        results[TUX_HELD] = tux_held
+    results[ARROW_HELD] = held
+    results[ARROWS16] = at16
+    results["one arrow key pressed and released, through the window (µs CPU)"] = pair
+    results["one key-down repeated by a held arrow, through the window (µs CPU)"] = repeat
+    results["system calls per key of a held arrow"] = calls
+    results["file-system calls per key of a held arrow"] = file_calls
+
+
+def full_keys_group(tools, runs, results):
+    """tarvelo-bench's 21 slots in full screen with an arrow held, on this display and on a 1920 x 1080 one."""
+    for size in ("1280x1024", "1920x1080"):
+        display = None if size == "1280x1024" else Display(size)
+        saved = os.environ["DISPLAY"]
+        if display:
+            os.environ["DISPLAY"] = display.name
+        try:
+            figures = []
+            for _ in range(runs):
+                _, _, pid, win = tools.launch("tarvelo-bench", GAME, "--fullscreen")
+                subprocess.run(["xdotool", "windowfocus", "--sync", win])
+                time.sleep(1.0)
+                figures.append(cpu_percent(pid, 20, arrow_held_for(20)))
+                stop(pid)
+            results[f"full screen {size}: game with 21 slots, an arrow held, 20 s (% CPU)"] = figures
+        finally:
+            os.environ["DISPLAY"] = saved
+            if display:
+                display.close()
 
 
 def tuxmath_play(tools, seconds, xserver):
@@ -263,11 +427,12 @@ def main():
     ap.add_argument("--runs", type=int, help="runs of each figure (default 5, 3 with --quick)")
     ap.add_argument("--tick-seconds", type=int, help="length of one tick count (default 60, 20 with --quick)")
     ap.add_argument("--quick", action="store_true", help="fewer and shorter runs")
-    ap.add_argument("--only", help="comma-separated groups to measure: start,screens,play,ticks,full (default all)")
+    ap.add_argument("--only", help="comma-separated groups to measure: start,screens,play,ticks,full,keys "
+                    "(default all)")
     a = ap.parse_args()
     runs = a.runs or (3 if a.quick else 5)
     tick_seconds = a.tick_seconds or (20 if a.quick else 60)
-    groups = set((a.only or "start,screens,play,ticks,full").split(","))
+    groups = set((a.only or "start,screens,play,ticks,full,keys").split(","))
 
     ensure_packages()
     build(a.build)
@@ -399,6 +564,11 @@ def main():
             results["full screen: game with 21 slots in play, 20 s (% CPU)"] = play21_full
             results["X server during 21 slots in full screen (% CPU)"] = xvfb21_full
 
+        if "keys" in groups:
+            keys_group(tools, runs, tux, folder, results)
+            if full:
+                full_keys_group(tools, runs, results)
+
         if "ticks" in groups:
             for label, busy in (("ticks per second, alone", False), ("ticks per second, busy process beside", True)):
                 rates = []
@@ -418,7 +588,7 @@ def main():
         shutil.rmtree(folder, ignore_errors=True)
 
     notes.append(f"load average at the end: {loadavg()}")
-    tux = {k: statistics.median(results[k]) for k in (TUX_WATCHING, TUX_TYPING) if k in results}
+    tux = {k: statistics.median(results[k]) for k in (TUX_WATCHING, TUX_TYPING, TUX_TYPED16) if k in results}
     print(f"| figure ({runs} runs; min / median / max) | value |" + (" median / TuxMath's |" if tux else ""))
     print("|---|---|" + ("---|" if tux else ""))
     for k, v in results.items():
@@ -435,6 +605,10 @@ def main():
 
 TUX_WATCHING = "TuxMath, arcade game, nobody typing, 20 s (% CPU)"
 TUX_TYPING = "TuxMath, arcade game, answers typed, 20 s (% CPU)"
+TUX_TYPED16 = "TuxMath, arcade game, 16 keys a second, 20 s (% CPU)"
+TUX_HELD = "TuxMath, arcade game, a digit held, 20 s (% CPU)"
+ARROW_HELD = "real game from its start, an arrow held, 20 s (% CPU)"
+ARROWS16 = "real game from its start, arrows 16 a second, 20 s (% CPU)"
 
 
 def counterpart(key):
@@ -442,6 +616,8 @@ def counterpart(key):
     else (a game watched, the movie screens) beside TuxMath watched. None for what is not a CPU figure of ours."""
     if "% CPU" not in key or "X server" in key or key.startswith("TuxMath"):
         return None
+    if key == ARROWS16 or key == ARROW_HELD or "an arrow held" in key:
+        return TUX_TYPED16
     return TUX_TYPING if "arrow keys" in key or "slots" in key else TUX_WATCHING
 
 
@@ -456,9 +632,17 @@ README_STATES = [
     ("game, all 21 slots in play, arrow keys", "game with 21 slots in play, 20 s (% CPU)"),
     ("full screen: story, movie looping", "full screen: story, movie looping (% CPU)"),
     ("full screen: game, all 21 slots in play, arrow keys", "full screen: game with 21 slots in play, 20 s (% CPU)"),
+    ("game from its start, an arrow held", ARROW_HELD),
+    ("game from its start, arrows 16 a second", ARROWS16),
+    ("full screen 1280×1024: game, 21 slots, an arrow held",
+     "full screen 1280x1024: game with 21 slots, an arrow held, 20 s (% CPU)"),
+    ("full screen 1920×1080: game, 21 slots, an arrow held",
+     "full screen 1920x1080: game with 21 slots, an arrow held, 20 s (% CPU)"),
     ("idle on the menu", "idle on the menu (% CPU)"),
     ("TuxMath, arcade game, nobody typing", TUX_WATCHING),
     ("TuxMath, arcade game, answers typed", TUX_TYPING),
+    ("TuxMath, arcade game, 16 keys a second", TUX_TYPED16),
+    ("TuxMath, arcade game, a digit held", TUX_HELD),
 ]
 
 
@@ -474,7 +658,7 @@ def readme_table(results, tux):
         median = statistics.median(v)
         against = counterpart(key)
         if against in tux:
-            kind = "typed" if against == TUX_TYPING else "watched"
+            kind = {TUX_TYPING: "typed", TUX_TYPED16: "typed 16 a second"}.get(against, "watched")
             ratio = f"{median / tux[against]:.2f} (÷ {kind})"
         else:
             ratio = "—"

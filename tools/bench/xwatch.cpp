@@ -9,7 +9,9 @@
 //   xwatch --close WINDOW      asks the window to close (WM_DELETE_WINDOW), as its close box would
 //   xwatch --find TITLE [MS]   prints the id of the mapped top-level window named TITLE, waiting for it up to MS
 //                              milliseconds (default 20000)
+//   xwatch --repeat            prints the server's keyboard auto-repeat: "delay MS interval MS"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -102,6 +104,12 @@ int main(int argc, char** argv) {
   XSetErrorHandler(ignoreErrors);
   if (argc == 3 && std::strcmp(argv[1], "--close") == 0)
     return closeWindow(d, Window(std::strtoul(argv[2], nullptr, 0)));
+  if (argc == 2 && std::strcmp(argv[1], "--repeat") == 0) {
+    unsigned int delay = 0, interval = 0;
+    if (!XkbGetAutoRepeatRate(d, XkbUseCoreKbd, &delay, &interval)) return 1;
+    std::printf("delay %u interval %u\n", delay, interval);
+    return 0;
+  }
   if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--find") == 0) {
     const int ms = argc == 4 ? std::atoi(argv[3]) : 20000;
     for (int i = 0; i < ms; ++i) {
@@ -114,7 +122,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (argc < 4 || std::strcmp(argv[2], "--") != 0) {
-    std::fprintf(stderr, "usage: xwatch TITLE -- PROGRAM [ARGS...] | xwatch --close WINDOW | xwatch --find TITLE\n");
+    std::fprintf(
+        stderr,
+        "usage: xwatch TITLE -- PROGRAM [ARGS...] | xwatch --close WINDOW | xwatch --find TITLE | xwatch --repeat\n");
     return 2;
   }
   const std::string title = argv[1];
