@@ -42,7 +42,7 @@ double blendChannel(BlendMode mode, double b, double s) {
   }
 }
 
-uint8_t toByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v * 255), 0L, 255L)); }
+uint8_t toByte(double v) { return static_cast<uint8_t>(std::clamp(v * 255 + 0.5, 0.0, 255.0)); }
 
 // Alpha of every pixel, 0..1.
 std::vector<float> alphaPlane(const QImage& img) {
@@ -101,8 +101,56 @@ void blurPlane(std::vector<float>& plane, QSize size, Blur blur) {
   }
 }
 
-// The passes a filter's blur runs: as many as it asks (0 to 15), fewer when the layer is so
-// large that they would take more than the limit.
+// Wide blurs run on the plane shrunk by a whole factor and are stretched back: a box dozens of
+// pixels wide leaves nothing finer than the factor to lose, and the work drops with its square.
+void blurPlaneWide(std::vector<float>& plane, QSize size, Blur blur) {
+  const int k = std::clamp(std::min(blur.radiusX, blur.radiusY) / 8, 1, 8);
+  if (k == 1 || blur.passes <= 0) {
+    blurPlane(plane, size, blur);
+    return;
+  }
+  const int w = size.width(), h = size.height(), sw = (w + k - 1) / k, sh = (h + k - 1) / k;
+  std::vector<float> small(static_cast<size_t>(sw) * sh, 0.0f);
+  const float share = 1.0f / static_cast<float>(k * k);
+  for (int y = 0; y < h; ++y) {
+    float* to = &small[static_cast<size_t>(y / k) * sw];
+    const float* from = &plane[static_cast<size_t>(y) * w];
+    for (int x = 0, sx = 0, step = 0; x < w; ++x) {
+      to[sx] += from[x] * share;
+      if (++step == k) step = 0, ++sx;
+    }
+  }
+  blurPlane(small, {sw, sh}, {blur.radiusX / k, blur.radiusY / k, blur.passes});
+  // Stretched back by straight lines between the shrunk pixels' centres.
+  struct Tap {
+    int i0, i1;
+    float t;
+  };
+  auto taps = [k](int n, int shrunk) {
+    std::vector<Tap> out(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const float f = (static_cast<float>(i) + 0.5f) / static_cast<float>(k) - 0.5f;
+      const int i0 = std::clamp(static_cast<int>(std::floor(f)), 0, shrunk - 1);
+      out[static_cast<size_t>(i)] = {i0, std::min(i0 + 1, shrunk - 1),
+                                     std::clamp(f - static_cast<float>(i0), 0.0f, 1.0f)};
+    }
+    return out;
+  };
+  const std::vector<Tap> across = taps(w, sw), down = taps(h, sh);
+  std::vector<float> row(static_cast<size_t>(sw));
+  for (int y = 0; y < h; ++y) {
+    const Tap& v = down[static_cast<size_t>(y)];
+    const float* r0 = &small[static_cast<size_t>(v.i0) * sw];
+    const float* r1 = &small[static_cast<size_t>(v.i1) * sw];
+    for (int x = 0; x < sw; ++x) row[static_cast<size_t>(x)] = r0[x] + (r1[x] - r0[x]) * v.t;
+    float* out = &plane[static_cast<size_t>(y) * w];
+    for (int x = 0; x < w; ++x) {
+      const Tap& u = across[static_cast<size_t>(x)];
+      out[x] = row[static_cast<size_t>(u.i0)] + (row[static_cast<size_t>(u.i1)] - row[static_cast<size_t>(u.i0)]) * u.t;
+    }
+  }
+}
+
 int blurPasses(const Filter& f, const QImage& layer, const FilterLimits& limits) {
   const qint64 pixels = std::max<qint64>(1, qint64(layer.width()) * layer.height());
   return static_cast<int>(std::clamp<qint64>(f.passes, 0, std::min<qint64>(15, limits.maxBlurPixelPasses / pixels)));
@@ -225,7 +273,7 @@ void shadowLike(QImage& layer, const Filter& f, double scale, const FilterLimits
   std::vector<float> plane = original;
   if (f.inner)
     for (float& v : plane) v = 1 - v;
-  blurPlane(plane, {w, h}, {blurRadius(f.blurX, scale), blurRadius(f.blurY, scale), blurPasses(f, layer, limits)});
+  blurPlaneWide(plane, {w, h}, {blurRadius(f.blurX, scale), blurRadius(f.blurY, scale), blurPasses(f, layer, limits)});
   const double distance = f.kind == FilterKind::Glow ? 0 : f.distance * scale;
   const int dx = static_cast<int>(std::lround(std::cos(f.angle) * distance));
   const int dy = static_cast<int>(std::lround(std::sin(f.angle) * distance));
@@ -252,7 +300,7 @@ void bevel(QImage& layer, const Filter& f, double scale, const FilterLimits& lim
   const int w = layer.width(), h = layer.height();
   const std::vector<float> original = alphaPlane(layer);
   std::vector<float> plane = original;
-  blurPlane(plane, {w, h}, {blurRadius(f.blurX, scale), blurRadius(f.blurY, scale), blurPasses(f, layer, limits)});
+  blurPlaneWide(plane, {w, h}, {blurRadius(f.blurX, scale), blurRadius(f.blurY, scale), blurPasses(f, layer, limits)});
   const double distance = f.distance * scale;
   const int dx = static_cast<int>(std::lround(std::cos(f.angle) * distance));
   const int dy = static_cast<int>(std::lround(std::sin(f.angle) * distance));
