@@ -1,6 +1,7 @@
 #include "app/desktop.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <chrono>
 
 #include "app/key_repeat_rate.h"
@@ -38,6 +39,12 @@ void TimerKeyRepeat::stop() {
   repeat_ = nullptr;
 }
 
+void pauseAnswering(std::chrono::milliseconds duration) {
+  QEventLoop loop;
+  QTimer::singleShot(duration, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 Desktop::Desktop(const QString& scoreFolder, ui::Random* random) : keyRepeat(platformRepeatRate()) {
   services.folder = QCoreApplication::applicationDirPath();
   services.scoreFolder = scoreFolder;
@@ -46,6 +53,7 @@ Desktop::Desktop(const QString& scoreFolder, ui::Random* random) : keyRepeat(pla
   services.views = &views;
   services.keyRepeat = &keyRepeat;
   services.audio = [](const QString&) { return std::make_unique<media::AudioPlayer>(media::makeSystemAudioOutput()); };
+  services.pause = pauseAnswering;
   services.quit = [] { QCoreApplication::exit(0); };
   services.runtimeError = [](const QString& what) {
     qCritical("Tarvelo: run-time error: %s", qPrintable(what));

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTimer>
+#include <chrono>
 
 #include "ui/program.h"
 #include "ui/view.h"
@@ -33,6 +34,11 @@ class TimerKeyRepeat : public ui::KeyRepeat {
   QTimer timer_;
   std::function<void()> repeat_;
 };
+
+// A pause of the program inside an event: the event loop goes on for `duration`, so that the windows paint (their
+// movies too) and answer the window system, while the keyboard and the mouse wait for the pause to end (a press
+// is not lost, it comes after). Closing a window is refused, as while a box is open.
+void pauseAnswering(std::chrono::milliseconds duration);
 
 // The platform of the real program: windows, Qt's boxes, the system's sound, clock-seeded random numbers; movies
 // and clips from the folder of the executable, "skor.dat" from `scoreFolder`.

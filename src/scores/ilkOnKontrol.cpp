@@ -27,8 +27,10 @@ void skorKaydet(ui::Screen& game, MdlMain& mdlMain, uint8_t rank) {
 
   // Another copy of the program sharing the folder may have saved while the name was typed: the save enters the
   // result into the file as it is now, and the table becomes what was saved. With one copy that is the table above.
-  const SaveResult saved =
-      saveScore(atEnd, program.scoreFile(), name, mdlMain.Skor, program.services().scoreLockWait.value_or(kLockWait));
+  // While it waits for another copy's save, the window keeps painting (the game's timers are stopped already).
+  const LockWaiting waiting{
+      .limit = program.services().scoreLockWait.value_or(kLockWait), .pause = program.services().pause, .now = {}};
+  const SaveResult saved = saveScore(atEnd, program.scoreFile(), name, mdlMain.Skor, waiting);
   if (saved.outcome == SaveResult::Failed)
     program.dialogs().message(kTitle, QStringLiteral("Skorlar kaydedilemedi: ") + saved.error);
   else

@@ -1,16 +1,17 @@
 #include "score_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace scores {
 
@@ -116,18 +117,77 @@ int16_t parseScore(QByteArrayView field) {
   return int16_t(negative ? std::max(-magnitude, kMin) : std::min(magnitude, kMax));
 }
 
+// "skor.dat.XXXXXX": the name of a temporary file of a save, six letters or digits after the file's own name.
+bool isTemporaryName(const QString& name, const QString& fileName) {
+  if (name.size() != fileName.size() + 7 || !name.startsWith(fileName + u'.')) return false;
+  for (qsizetype i = fileName.size() + 1; i < name.size(); ++i)
+    if (name[i].unicode() > 0x7F || !name[i].isLetterOrNumber()) return false;
+  return true;
+}
+
+// Creates a new temporary file beside `target` for writing; -1 with errno set when none can be made.
+int createTemporary(const QByteArray& target, QByteArray& name) {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = target + '.';
+    for (int i = 0; i < 6; ++i) name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
+// Why a save could not be written, in Turkish: the cause, the file and what the system said.
+QString failureReason(int err, const QString& shownPath) {
+  QString cause;
+  switch (err) {
+    case EACCES:
+    case EPERM:
+      cause = QStringLiteral("Skor dosyasının klasörüne yazma izni yok");
+      break;
+    case ENOSPC:
+    case EDQUOT:
+      cause = QStringLiteral("Diskte yer kalmadı");
+      break;
+    case EROFS:
+      cause = QStringLiteral("Skor dosyasının klasörü salt okunur");
+      break;
+    case EISDIR:
+      // Found before the system was asked: the system has nothing to add.
+      return QStringLiteral("Skor dosyasının yerinde bir klasör var: %1").arg(shownPath);
+    case ENOENT:
+    case ENOTDIR:
+      cause = QStringLiteral("Skor dosyasının klasörü bulunamadı");
+      break;
+    default:
+      cause = QStringLiteral("Skor dosyası yazılamadı");
+      break;
+  }
+  return QStringLiteral("%1: %2 (%3)").arg(cause, shownPath, QString::fromLocal8Bit(std::strerror(err)));
+}
+
 // After the rename the new directory entry is only durable once the folder itself is flushed.
 void syncFolder(const QString& path) {
-#ifdef Q_OS_UNIX
   const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
   const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     ::fsync(fd);
     ::close(fd);
   }
-#else
-  Q_UNUSED(path);
-#endif
 }
 
 }  // namespace
@@ -160,7 +220,8 @@ std::vector<Record> parseScoreFile(QByteArrayView bytes) {
   FieldReader reader(bytes);
   do {
     Record r;
-    r.name = decodeWindows1254(reader.readField());
+    const QByteArrayView name = reader.readField();
+    r.name = decodeWindows1254(name.first(std::min(name.size(), kMaxNameLength)));
     r.score = parseScore(reader.readField());
     records.push_back(std::move(r));
   } while (!reader.atEnd() && records.size() < std::size_t(kSonSira));
@@ -168,10 +229,25 @@ std::vector<Record> parseScoreFile(QByteArrayView bytes) {
 }
 
 QByteArray readScoreBytes(const QString& path) {
-  if (!QFileInfo(path).isFile()) return {};
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
+  // Opened without waiting (a pipe in the file's place would block) and checked after opening, so that whatever
+  // the path names by then is what is read.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  QByteArray bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    bytes.resize(kMaxScoreFileBytes);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += n;
+    }
+    bytes.truncate(got);
+  }
+  ::close(fd);
+  return bytes;
 }
 
 void storeRecords(SkorTablosu& table, QByteArrayView bytes) {
@@ -207,32 +283,47 @@ QByteArray formatScoreFile(const SkorTablosu& table) {
   return bytes;
 }
 
+int removeOldTemporaries(const QString& path, const QDateTime& now) {
+  const QFileInfo file(path);
+  const QDir folder = file.absoluteDir();
+  int removed = 0;
+  for (const QFileInfo& t : folder.entryInfoList({file.fileName() + QStringLiteral(".??????")},
+                                                 QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+    if (!isTemporaryName(t.fileName(), file.fileName()) || t.isSymLink() || !t.isFile()) continue;
+    if (t.lastModified().secsTo(now) < kOldTemporary.count()) continue;  // maybe another copy's save under way
+    if (QFile::remove(t.absoluteFilePath())) ++removed;
+  }
+  return removed;
+}
+
 bool writeScoreFile(const SkorTablosu& table, const QString& path, QString* error) {
   const QByteArray bytes = formatScoreFile(table);
-  QSaveFile file(path);
-  file.setDirectWriteFallback(false);  // never write over the old file in place
-  // The reason names the step, the file and what the system said.
-  const auto fail = [&](const char* step) {
-    if (error)
-      *error = QStringLiteral("%1: %2 (%3)")
-                   .arg(QString::fromUtf8(step), QDir::toNativeSeparators(path), file.errorString());
+  const QString shownPath = QDir::toNativeSeparators(path);
+  const auto fail = [&](int err) {
+    if (error) *error = failureReason(err, shownPath);
     return false;
   };
-  if (!file.open(QIODevice::WriteOnly)) return fail("Skor dosyası oluşturulamadı");
-  if (file.write(bytes) != bytes.size()) {
-    fail("Skor dosyası yazılamadı");
-    file.cancelWriting();
-    return false;
+  const QByteArray target = QFile::encodeName(path);
+  struct stat old {};
+  const bool hadFile = ::lstat(target.constData(), &old) == 0;
+  if (hadFile && S_ISDIR(old.st_mode)) return fail(EISDIR);
+  removeOldTemporaries(path, QDateTime::currentDateTime());
+
+  QByteArray temporary;
+  const int fd = createTemporary(target, temporary);
+  if (fd < 0) return fail(errno);
+  // The new file keeps the old one's permissions (a score file made readable for every pupil stays so); a link is
+  // replaced by a file of the default permissions.
+  if (hadFile && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+  int err = writeAll(fd, bytes) ? 0 : errno;
+  // The data reaches the disk before the rename: a crash right after it leaves the new file whole, never empty.
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && ::rename(temporary.constData(), target.constData()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(temporary.constData());
+    return fail(err);
   }
-  // commit() renames even when its own last flush fails (a full disk): flush first and check it, so that a file
-  // that could not be written whole never replaces the old one.
-  if (!file.flush()) {
-    fail("Skor dosyası yazılamadı");
-    file.cancelWriting();
-    return false;
-  }
-  // commit() syncs the new file to disk before it renames it over the old one.
-  if (!file.commit()) return fail("Skor dosyası kaydedilemedi");
   syncFolder(path);
   return true;
 }

@@ -16,8 +16,15 @@ void makeRoom(SkorTablosu& table, uint8_t rank, int16_t skor) {
   table.skor[rank] = skor;
 }
 
+QString cutName(const QString& name) {
+  qsizetype end = 0;
+  for (qsizetype chars = 0; end < name.size() && chars < kMaxNameLength; ++chars)
+    end += name[end].isHighSurrogate() && end + 1 < name.size() && name[end + 1].isLowSurrogate() ? 2 : 1;
+  return end == name.size() ? name : name.left(end);
+}
+
 QString sanitizeName(const QString& typed) {
-  QString name = typed;
+  QString name = cutName(typed);
   for (QChar& c : name) {
     if (c == u'"')
       c = u'\'';

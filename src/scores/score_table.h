@@ -34,9 +34,18 @@ uint8_t rankFor(const SkorTablosu& table, int16_t skor);
 // score cell at `rank`; the name cell at `rank` keeps what it held until the name is known.
 void makeRoom(SkorTablosu& table, uint8_t rank, int16_t skor);
 
+// The longest name the table holds, in characters: three times what the score screen's name column shows before
+// it reaches the scores, and small enough that ten names of this length fill a small part of the score file's read
+// limit (kMaxScoreFileBytes), so that every file the program writes is read back whole.
+inline constexpr qsizetype kMaxNameLength = 100;
+
 // What a typed name becomes before it is stored: each double quote becomes an apostrophe (a quote would end
-// the name early when the file is read back), each CR or LF a space (a line end would split the record).
+// the name early when the file is read back), each CR or LF a space (a line end would split the record), and
+// a name longer than kMaxNameLength is cut there (never between the two halves of a surrogate pair).
 // Nothing is trimmed; a name made of spaces stays as it is.
 QString sanitizeName(const QString& typed);
+
+// `name` cut to kMaxNameLength characters, a surrogate pair counting as one.
+QString cutName(const QString& name);
 
 }  // namespace scores

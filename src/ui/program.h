@@ -70,6 +70,9 @@ class Program {
     // How long a save waits for another copy of the program that is saving into the same folder; empty: the
     // program's own wait of a few seconds. Tests shorten it.
     std::optional<std::chrono::milliseconds> scoreLockWait;
+    // Spends a pause inside an event (a save waiting for another copy's lock): the windows keep painting and
+    // answering while no input reaches the screens. Null: the thread sleeps.
+    std::function<void(std::chrono::milliseconds)> pause;
   };
 
   // Where the screen objects come from: `make` makes the object of a name on its first use; `first` names the

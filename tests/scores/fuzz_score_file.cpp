@@ -1,5 +1,5 @@
-// libFuzzer target: any bytes parse into at most ten records, those records survive a rewrite, and a new result
-// entered into them lands at its rank.
+// libFuzzer target: any bytes parse into at most ten records with names of at most 100 characters, those records
+// survive a rewrite, and a new result entered into them lands at its rank.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::vector<Record> records = parseScoreFile(bytes);
   if (records.size() > 10 || (size > 0) != !records.empty()) std::abort();
+  for (const Record& r : records)
+    if (r.name.size() > kMaxNameLength) std::abort();
 
   // The records, stored in the table and written as the program writes them, read back the same; only the
   // characters a name may not hold in the file change.
@@ -24,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     table.skor[i + 1] = records[i].score;
   }
   const QByteArray written = formatScoreFile(table);
+  // Whatever the table holds, the file the program writes is read back whole.
+  if (written.size() > kMaxScoreFileBytes) std::abort();
   const std::vector<Record> again = parseScoreFile(written);
   if (again.size() != 10) std::abort();
   for (size_t i = 0; i < 10; ++i) {

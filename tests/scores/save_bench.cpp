@@ -13,6 +13,13 @@
 
 using namespace scores;
 
+// A wait of at most `limit`, in the program's own pauses.
+static LockWaiting upTo(std::chrono::milliseconds limit) {
+  LockWaiting w;
+  w.limit = limit;
+  return w;
+}
+
 static void LockAndUnlock(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("skor.dat"));
@@ -54,11 +61,12 @@ static void SaveBesideAnotherCopy(benchmark::State& state) {
   const pid_t other = fork();
   if (other == 0) {
     for (int16_t skor = 1;; skor = int16_t(skor % 30000 + 1))
-      saveScore(SkorTablosu{}, path, QStringLiteral("Öteki"), skor, std::chrono::seconds(60));
+      saveScore(SkorTablosu{}, path, QStringLiteral("Öteki"), skor, upTo(std::chrono::seconds(60)));
   }
   int16_t skor = 0;
   for (auto _ : state) {
-    const SaveResult r = saveScore(SkorTablosu{}, path, QStringLiteral("Deniz"), ++skor, std::chrono::seconds(60));
+    const SaveResult r =
+        saveScore(SkorTablosu{}, path, QStringLiteral("Deniz"), ++skor, upTo(std::chrono::seconds(60)));
     if (r.outcome == SaveResult::Failed) state.SkipWithError("the save failed");
   }
   kill(other, SIGKILL);

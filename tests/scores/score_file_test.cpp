@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,9 @@ TEST(ScoreFile, ParsesFieldsAsTheReaderDoes) {
       {"huge negative", "\"a\",-99999999999999999999999999\r\n", "[a|-32768]"},
       {"leading zeros", "\"a\",-007\r\n", "[a|-7]"},
       {"Windows-1254 letters", "\"\xdd\xfe\xf0\xd0\xde\xfd\",1\r\n", "[İşğĞŞı|1]"},
+      {"long quoted name cut", "\"" + QByteArray(150, 'x') + "\",7\r\n\"b\",2",
+       "[" + std::string(100, 'x') + "|7][b|2]"},
+      {"long unquoted name cut", QByteArray(101, '\xfe') + ",3", "[" + QString(100, u'ş').toStdString() + "|3]"},
   };
   for (const Case& c : cases) EXPECT_EQ(show(parseScoreFile(c.bytes)), c.expected) << c.what;
 }
@@ -169,6 +174,18 @@ TEST(ScoreTable, SanitizesTypedNames) {
       {"a\rb\nc", "a b c"}, {"", ""},   {"İpek, \"2\"", "İpek, '2'"},
   };
   for (const auto& c : cases) EXPECT_EQ(sanitizeName(QString::fromUtf8(c.typed)), QString::fromUtf8(c.stored));
+  // A name is cut at 100 characters; a surrogate pair counts as one and is never split.
+  const QString ninetyNine(99, u'ç');
+  const QString emoji = QString::fromUtf8("😀");
+  const struct {
+    QString typed, stored;
+  } longNames[] = {
+      {QString(100, u'Ş'), QString(100, u'Ş')},
+      {QString(101, u'Ş'), QString(100, u'Ş')},
+      {ninetyNine + emoji + u'b', ninetyNine + emoji},
+      {ninetyNine + u'"' + emoji, ninetyNine + u'\''},
+  };
+  for (const auto& c : longNames) EXPECT_EQ(sanitizeName(c.typed), c.stored) << c.typed.size();
   EXPECT_EQ(scoreText(std::nullopt), QString());
   EXPECT_EQ(scoreText(int16_t(-7)), QStringLiteral("-7"));
   EXPECT_EQ(scoreOrZero(std::nullopt), 0);
@@ -213,6 +230,47 @@ TEST(ScoreFile, ReadKeepsRanksPastTheLastRecord) {
   skorlariOku(t, path);  // a folder in the file's place
   EXPECT_EQ(t.ad, before.ad);
   EXPECT_EQ(t.skor, before.skor);
+}
+
+// A damaged or foreign file of any size: only its first 64 KiB are read, a name in them is cut to 100 characters,
+// the file itself is not touched by reading, and the next save replaces it with a whole file of the program.
+TEST(ScoreFile, ReadsAtMost64KiBOfAnyFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("skor.dat"));
+  constexpr qint64 k100MB = 100LL * 1000 * 1000;
+  const QByteArray records = "\"Ece\",30\r\n\"Can\",20\r\n";
+  const struct {
+    const char* what;
+    QByteArray start;  // the file is this, then (sparse) zero bytes up to 100 MB
+    std::string read;
+  } cases[] = {
+      {"one line of 100 MB", QByteArray(1000, 'a'), "[" + std::string(100, 'a') + "|0]"},
+      {"records, then a 100 MB tail", records, "[Ece|30][Can|20][" + std::string(100, '\0') + "|0]"},
+      {"a record beyond 64 KiB is not read", "\"" + QByteArray(70000, 'b') + "\",5\r\n\"Son\",1\r\n",
+       "[" + std::string(100, 'b') + "|0]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeBytes(path, c.start);
+    {
+      QFile f(path);
+      ASSERT_TRUE(f.resize(std::max<qint64>(k100MB, c.start.size())));
+    }
+    const qint64 size = QFileInfo(path).size();
+    EXPECT_EQ(readScoreBytes(path).size(), kMaxScoreFileBytes);
+    SkorTablosu t;
+    skorlariOku(t, path);
+    std::vector<Record> read;
+    for (int sira = 1; sira <= 10 && t.skor[sira]; ++sira) read.push_back({t.ad[sira], *t.skor[sira]});
+    EXPECT_EQ(show(read), c.read);
+    EXPECT_EQ(QFileInfo(path).size(), size) << "reading leaves the file as it is";
+
+    ASSERT_TRUE(writeScoreFile(t, path));
+    const QByteArray written = readBytes(path);
+    EXPECT_EQ(written, formatScoreFile(t));
+    EXPECT_EQ(parseScoreFile(written).size(), 10u);
+  }
 }
 
 TEST(ScoreFile, WriteThenReadGivesTheSameTable) {

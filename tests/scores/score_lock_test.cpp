@@ -2,8 +2,10 @@
 // left by a killed copy and a lock held by a copy that hangs.
 #include "score_lock.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,11 +19,19 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace scores;
 
 namespace {
+
+// A wait of at most `limit`, in the program's own pauses.
+LockWaiting upTo(std::chrono::milliseconds limit) {
+  LockWaiting w;
+  w.limit = limit;
+  return w;
+}
 
 QByteArray readBytes(const QString& path) {
   QFile f(path);
@@ -161,10 +171,167 @@ TEST(ScoreLock, LockOfAKilledCopyIsTakenOver) {
   ASSERT_EQ(waitpid(child, nullptr, 0), child);
   ASSERT_TRUE(QFileInfo::exists(lockFileOf(path))) << "the killed copy left its lock file";
 
-  const SaveResult saved = saveScore(SkorTablosu{}, path, QStringLiteral("Deniz"), 7, std::chrono::milliseconds(0));
+  const SaveResult saved =
+      saveScore(SkorTablosu{}, path, QStringLiteral("Deniz"), 7, upTo(std::chrono::milliseconds(0)));
   EXPECT_EQ(saved.outcome, SaveResult::Written) << saved.error.toStdString();
   EXPECT_EQ(show(readBytes(path)).substr(0, 9), "[Deniz 7]");
   EXPECT_FALSE(QFileInfo::exists(lockFileOf(path)));
+}
+
+namespace {
+
+// The clock by which a waiting save judges the age of lock files. With `ageing` 0 its pauses take no time at all
+// and pass on this clock only, so that a wait of seconds runs in a moment and always the same way. Otherwise they
+// take their time, while lock files age `ageing` times faster: a copy that really holds the lock is waited for
+// as long as ever, a lock left by a killed copy goes stale in a moment.
+struct FastClock {
+  int ageing = 0;
+  std::chrono::milliseconds ahead{0};  // how far this clock is ahead of the system's
+  std::chrono::milliseconds paused{0};
+  LockWaiting waiting(std::chrono::milliseconds limit = kLockWait) {
+    return {.limit = limit,
+            .pause =
+                [this](std::chrono::milliseconds d) {
+                  paused += d;
+                  if (ageing == 0) {
+                    ahead += d;
+                    return;
+                  }
+                  ahead += d * (ageing - 1);
+                  std::this_thread::sleep_for(d);
+                },
+            .now = [this] { return QDateTime::currentDateTime().addMSecs(ahead.count()); }};
+  }
+};
+
+void setAge(const QString& path, std::chrono::milliseconds age) {
+  const QDateTime when = QDateTime::currentDateTime().addMSecs(-age.count());
+  const timespec t{when.toSecsSinceEpoch(), (when.toMSecsSinceEpoch() % 1000) * 1000000};
+  const timespec times[2] = {t, t};
+  ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+}  // namespace
+
+// What a save does with each kind of lock file it finds, on a clock of its own: whether it saves and after how much
+// waiting. A lock file that names no owner (a copy killed between creating it and writing into it) is stale after
+// two seconds; a lock that names a copy of another machine only after thirty; something that can never be a lock
+// file is passed by at once and the score saved without a lock.
+TEST(ScoreLock, EachKindOfLockFileFound) {
+  using std::chrono::milliseconds;
+  enum Kind { EmptyFile, Garbage, OtherMachine, Folder, Pipe, Link };
+  const struct {
+    const char* what;
+    Kind kind;
+    milliseconds age;
+    bool saved;
+    milliseconds minWait, maxWait;
+  } cases[] = {
+      {"empty, fresh: waits until it is two seconds old", EmptyFile, milliseconds(0), true, milliseconds(1900),
+       milliseconds(2100)},
+      {"empty, old", EmptyFile, milliseconds(2500), true, milliseconds(0), milliseconds(0)},
+      {"garbage, fresh", Garbage, milliseconds(500), true, milliseconds(1400), milliseconds(1600)},
+      {"garbage, old", Garbage, milliseconds(60000), true, milliseconds(0), milliseconds(0)},
+      {"another machine's, 3 s old: held", OtherMachine, milliseconds(3000), false, kLockWait, kLockWait},
+      {"another machine's, 31 s old", OtherMachine, milliseconds(31000), true, milliseconds(0), milliseconds(0)},
+      {"a folder", Folder, milliseconds(0), true, milliseconds(0), milliseconds(0)},
+      {"a pipe", Pipe, milliseconds(0), true, milliseconds(0), milliseconds(0)},
+      {"a link", Link, milliseconds(0), true, milliseconds(0), milliseconds(0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("skor.dat"));
+    const QString lock = lockFileOf(path);
+    const QByteArray lockName = QFile::encodeName(lock);
+    writeBytes(path, "\"Ece\",30\r\n");
+    switch (c.kind) {
+      case EmptyFile:
+        writeBytes(lock, "");
+        break;
+      case Garbage:
+        writeBytes(lock, "\x89PNG\r\n\x1a\n\0\0");
+        break;
+      case OtherMachine:
+        writeBytes(lock, "4321\ntarvelo\nbaska-bilgisayar\n");
+        break;
+      case Folder:
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("skor.dat.lock")));
+        break;
+      case Pipe:
+        ASSERT_EQ(mkfifo(lockName.constData(), 0644), 0);
+        break;
+      case Link:
+        ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("yok")), lock));
+        break;
+    }
+    setAge(lock, c.age);
+
+    FastClock clock;
+    const SaveResult saved = saveScore(readTable(path), path, QStringLiteral("Deniz"), 40, clock.waiting());
+    EXPECT_EQ(saved.outcome, c.saved ? SaveResult::Written : SaveResult::Failed) << saved.error.toStdString();
+    EXPECT_GE(clock.paused, c.minWait);
+    EXPECT_LE(clock.paused, c.maxWait);
+    if (c.saved) {
+      EXPECT_EQ(show(readBytes(path)).substr(0, 20), "[Deniz 40][Ece 30][ ");
+    } else {
+      EXPECT_TRUE(saved.error.startsWith(QStringLiteral("Skor dosyasını başka bir Tarvelo kaydediyor: ")))
+          << saved.error.toStdString();
+    }
+    if (c.kind == Folder) {
+      EXPECT_TRUE(QFileInfo(lock).isDir()) << "the folder stays";
+    }
+    if (c.kind == Pipe || c.kind == Link) {
+      EXPECT_TRUE(QFileInfo(lock).exists() || QFileInfo(lock).isSymLink()) << "it stays";
+    }
+  }
+}
+
+// Copies killed between creating the lock file and writing their owner into it, round after round, while other
+// copies save: each survivor's score is saved.
+TEST(ScoreLock, CopiesKilledBeforeWritingTheLockCostNoSurvivorItsScore) {
+  constexpr int kRounds = 8, kSurvivors = 2;
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath(QStringLiteral("skor.dat"));
+  const QByteArray lockName = QFile::encodeName(lockFileOf(path));
+  int16_t next = 1;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    // The lock file a copy makes first, before it writes who it is: this copy dies right there.
+    const pid_t killed = fork();
+    ASSERT_NE(killed, -1);
+    if (killed == 0) {
+      if (open(lockName.constData(), O_RDWR | O_CREAT | O_EXCL, 0666) < 0) _exit(1);
+      raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the copy that was to die left no lock file";
+
+    std::vector<pid_t> survivors;
+    std::vector<int16_t> saved;
+    for (int i = 0; i < kSurvivors; ++i, ++next) {
+      const pid_t child = fork();
+      ASSERT_NE(child, -1);
+      if (child == 0) {
+        FastClock clock{.ageing = 40};
+        const SaveResult r = saveScore(readTable(path), path, QStringLiteral("K%1").arg(next), next, clock.waiting());
+        _exit(r.outcome == SaveResult::Written ? 0 : 1);
+      }
+      survivors.push_back(child);
+      saved.push_back(next);
+    }
+    for (const pid_t child : survivors) {
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a survivor lost its score";
+    }
+    const std::string now = show(readBytes(path));
+    for (const int16_t skor : saved)
+      EXPECT_NE(now.find("[K" + std::to_string(skor) + " " + std::to_string(skor) + "]"), std::string::npos) << now;
+    EXPECT_FALSE(QFileInfo::exists(lockFileOf(path)));
+  }
 }
 
 // A copy that hangs while it holds the lock: the save gives up after its wait, says who holds the lock and leaves
@@ -180,7 +347,7 @@ TEST(ScoreLock, LockOfAHungCopyFailsTheSaveAfterTheWait) {
 
   const auto start = std::chrono::steady_clock::now();
   const SaveResult saved =
-      saveScore(readTable(path), path, QStringLiteral("Deniz"), 70, std::chrono::milliseconds(150));
+      saveScore(readTable(path), path, QStringLiteral("Deniz"), 70, upTo(std::chrono::milliseconds(150)));
   const auto waited = std::chrono::steady_clock::now() - start;
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
@@ -216,7 +383,8 @@ TEST(ScoreLock, ManyCopiesAtOnceKeepTheTenBest) {
         const int16_t skor = scores[copy * kSaves + i];
         const SkorTablosu atEnd = readTable(path);  // the end of this copy's game
         if (rankFor(atEnd, skor) == 0) continue;
-        const SaveResult r = saveScore(atEnd, path, QStringLiteral("K%1").arg(skor), skor, std::chrono::seconds(30));
+        const SaveResult r =
+            saveScore(atEnd, path, QStringLiteral("K%1").arg(skor), skor, upTo(std::chrono::seconds(30)));
         if (r.outcome == SaveResult::Failed) _exit(1);
       }
       _exit(0);
