@@ -180,14 +180,16 @@ TEST(ScoreLock, LockOfAKilledCopyIsTakenOver) {
 
 namespace {
 
-// The clock by which a waiting save judges the age of lock files. With `ageing` 0 its pauses take no time at all
-// and pass on this clock only, so that a wait of seconds runs in a moment and always the same way. Otherwise they
+// The clock by which a waiting save judges the age of lock files. With `ageing` 0 it moves only by the pauses,
+// which take no time at all, so that a wait of seconds runs in a moment and always the same way, however busy the
+// machine. Otherwise they
 // take their time, while lock files age `ageing` times faster: a copy that really holds the lock is waited for
 // as long as ever, a lock left by a killed copy goes stale in a moment.
 struct FastClock {
   int ageing = 0;
   std::chrono::milliseconds ahead{0};  // how far this clock is ahead of the system's
   std::chrono::milliseconds paused{0};
+  QDateTime start = QDateTime::currentDateTime();  // with `ageing` 0 the clock stands still between pauses
   LockWaiting waiting(std::chrono::milliseconds limit = kLockWait) {
     return {.limit = limit,
             .pause =
@@ -200,7 +202,7 @@ struct FastClock {
                   ahead += d * (ageing - 1);
                   std::this_thread::sleep_for(d);
                 },
-            .now = [this] { return QDateTime::currentDateTime().addMSecs(ahead.count()); }};
+            .now = [this] { return (ageing == 0 ? start : QDateTime::currentDateTime()).addMSecs(ahead.count()); }};
   }
 };
 
