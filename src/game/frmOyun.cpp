@@ -121,7 +121,7 @@ void FrmOyun::tmrHareket_Timer() {
       cop.setTop(float(ustSinir - 10));
       kacanSayisi = int16_t(kacanSayisi + 1);
       if (kacanSayisi == kKacanBasinaCan) {
-        canDegistir(1);
+        canDegistir(kCanGider);
         kacanSayisi = 0;
         if (oyunBitti_) return;  // the screen may be gone: touch nothing more
       }
@@ -151,7 +151,7 @@ void FrmOyun::puanla(int16_t slot) {
         addToScore(t.puan);
         break;
       case Etki::Can:
-        canDegistir(2);
+        canDegistir(kCanGelir);
         break;
       case Etki::Yavaslat:
         // Only a game that has sped up since its start is slowed down: the base speed never drops below 1.
@@ -216,7 +216,7 @@ int16_t FrmOyun::rastgeleSayi(int16_t n) {
 
 void FrmOyun::canDegistir(uint8_t deger) {
   const uint32_t dolu = handleOf("imgKalpC");
-  if (deger == 1) {
+  if (deger == kCanGider) {
     for (int16_t j = 1; j <= kKalpSayisi; ++j) {
       ui::Control& kalp = imgKalp(j);
       if (!kalp.picture() || kalp.picture()->Handle() != dolu) continue;
@@ -261,7 +261,7 @@ void FrmOyun::KeyUp(int16_t, int16_t) {
 }
 
 void FrmOyun::KeyPress(int16_t& keyAscii) {
-  if (keyAscii == ui::key::Enter) canDegistir(1);
+  if (keyAscii == ui::key::Enter) canDegistir(kCanGider);
 }
 
 // A press on the field held down walks the child as a held arrow key: the left arrow when the press is left of the

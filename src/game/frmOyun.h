@@ -1,5 +1,27 @@
 #pragma once
 
+// The game's Turkish names, for a reader without Turkish (the names are the game's own and stay as they are):
+//   frmOyun       the game screen ("oyun": game)
+//   swfCocuk      the child's movie ("çocuk": child); okTarafi, okBas, basiliOk_: the arrow a press stands for,
+//                 pressing it, the arrow held ("ok": arrow); yon: the way the child faced last ("yön": direction)
+//   imgCop        the slots of the falling pieces ("çöp": waste); copSayisi: the highest slot index ("sayı":
+//                 number); copHizi: the speed each slot's piece was released with ("hız": speed)
+//   copBirak      releases a piece into a slot ("bırak": let go); rastgeleSayi: a random whole number ("rastgele":
+//                 random); puanla: scores a caught piece ("puan": points)
+//   imgMetal, imgCam, imgKagit, imgPlastik, imgAtik, imgYavas, imgCan
+//                 the pictures of the kinds: metal, glass ("cam"), paper ("kağıt"), plastic, waste that cannot be
+//                 recycled ("atık"), slow-down ("yavaş": slow), extra life ("can": life)
+//   hizMetal …    each kind's falling speed; hizTablosu: the table that sets the six others from hizMetal;
+//                 hizSayaci: clock ticks since the last speed-up ("sayaç": counter)
+//   ustSinir, altSinir   the start height and the bottom line ("üst": upper, "alt": lower, "sınır": limit)
+//   kacanSayisi   misses not yet paid for with a heart ("kaçan": one that got away)
+//   imgKalp       the five hearts ("kalp": heart); imgKalpC holds the full heart, imgKalpX the empty one
+//   canDegistir   takes a heart away or gives one back ("can": life, "değiştir": change)
+//   ilkOnKontrol  the top-ten entry at the end of a game ("ilk on": first ten, "kontrol": check)
+//   tmrHareket, tmrSec   the movement timer (10 ms, "hareket": movement) and the clock timer (500 ms)
+//   txtMecbur     the text box that takes the focus out of sight ("mecbur": obliged); Label1 shows the score
+//   Skor          the score, program-wide in mdlMain
+
 #include <array>
 #include <optional>
 
@@ -31,6 +53,8 @@ class FrmOyun : public ui::Screen {
   void tmrSec_Timer();
   void copBirak(uint8_t slot);
   int16_t rastgeleSayi(int16_t n);
+  // canDegistir's byte: 1 takes a heart away; any other value gives one back, and the game passes 2.
+  static constexpr uint8_t kCanGider = 1, kCanGelir = 2;  // a heart goes ("gider"), a heart comes back ("gelir")
   void canDegistir(uint8_t deger);
   void puanla(int16_t slot);  // the scoring of a caught piece
   void ilkOnKontrol();

@@ -31,7 +31,7 @@ QRect Letterbox::windowArea(const QRect& r) const {
   return outer.united(toWindow(r));
 }
 
-int px(float twips) { return int(std::lround(double(twips) / kTwipsPerPixel)); }
+int px(float twips) { return int(std::lround(twipsToPixels(twips))); }
 
 QRect pixelRect(const Control& c) {
   QPoint origin;

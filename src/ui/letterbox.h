@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QSize>
 
+#include "ui/units.h"
+
 namespace ui {
 
 class Control;
@@ -14,7 +16,7 @@ class Control;
 // picture's scale and its top-left corner in the window, and the mapping between picture and window points.
 class Letterbox {
  public:
-  static constexpr int kPictureWidth = 640, kPictureHeight = 480;
+  static constexpr int kPictureWidth = ui::kPictureWidth, kPictureHeight = ui::kPictureHeight;
 
   Letterbox() = default;  // the picture is the window
   // The largest picture that fits a window of that size, centred in it.

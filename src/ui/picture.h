@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-namespace ui {
+#include "ui/units.h"
 
-constexpr int kTwipsPerPixel = 15;
+namespace ui {
 
 // Numbers the picture objects of one program. Handles are distinct 32-bit values above a low range that no picture
 // gets, so that 0 stays "no picture". They grow by four from 0x1000 because the scenario dumps show them: another

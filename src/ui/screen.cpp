@@ -233,8 +233,6 @@ bool Screen::clickable(const Control& c) const {
 }
 
 namespace {
-constexpr double kClientTwipsWidth = 9600, kClientTwipsHeight = 7200;
-
 QPointF clientPosition(const Control& c) {
   QPointF at(c.Left(), c.Top());
   for (const Control* f = c.frame(); f; f = f->frame()) at += QPointF(f->Left(), f->Top());
@@ -244,7 +242,7 @@ QPointF clientPosition(const Control& c) {
 
 std::vector<Control*> Screen::keyFocusOrder() const {
   std::vector<Control*> order;
-  const QRectF client(0, 0, kClientTwipsWidth, kClientTwipsHeight);
+  const QRectF client(0, 0, kPictureTwipsWidth, kPictureTwipsHeight);
   for (Control* c : controls()) {
     if (!c->placed() || !c->shown() || !clickable(*c)) continue;
     // Only what the pointer could reach: in sight, and not behind another control.

@@ -10,15 +10,12 @@
 
 #include "ui/control.h"
 #include "ui/definition.h"
+#include "ui/units.h"
 
 namespace ui {
 
 class Program;
 class ScreenView;
-
-// The outer width of a screen's window in twips as the definitions lay the screens out: 9600 of client area (640
-// pixels) and two borders of 3 pixels. It stands for the real width where no window reports one.
-inline constexpr float kDefinedScreenWidth = 9690.0f;
 
 // The handlers a screen's code attaches to one control (or to every element of a control array).
 struct Handlers {

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     auto& game = program.form<game::FrmOyun>("frmOyun");
     program.event([&] {
       screens.mdlMain.Skor = 100;
-      for (int i = 0; i < 5 && game.loaded(); ++i) game.canDegistir(1);
+      for (int i = 0; i < 5 && game.loaded(); ++i) game.canDegistir(game::FrmOyun::kCanGider);
     });
   });
   return app.exec();

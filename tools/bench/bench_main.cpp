@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
       tick();
       const auto& full = g.control("imgKalpC").picture();
       const auto& first = g.control("imgKalp", 1).picture();
-      if (full && first && first->Handle() != full->Handle()) g.canDegistir(2);
+      if (full && first && first->Handle() != full->Handle()) g.canDegistir(game::FrmOyun::kCanGelir);
       if (!refill) return;
       for (int16_t i = 0; i <= g.copSayisi; ++i) {
         if (!g.control("imgCop", i).Visible()) {
