@@ -54,6 +54,29 @@ class Display:
                 return found[-1] if found else None
             time.sleep(0.05)
 
+    def settle(self, path=None, timeout=10.0):
+        """Takes screenshots of the whole screen until two in a row are equal: the screen has settled. The last is
+        kept in `path` (any format ImageMagick writes) when one is given. True when it settled within `timeout`
+        seconds, else False (the last shot is kept all the same)."""
+        raw = os.path.join(os.path.dirname(path) if path else "/tmp", f".settle-{os.getpid()}.ppm")
+        last, settled = None, False
+        end = time.monotonic() + timeout
+        while True:
+            self.run("import", "-window", "root", "-depth", "8", raw, check=True)
+            with open(raw, "rb") as f:
+                shot = f.read()  # PPM: the pixels and their size, nothing that changes from one shot to the next
+            if shot == last:
+                settled = True
+                break
+            last = shot
+            if time.monotonic() >= end:
+                break
+            time.sleep(0.05)
+        if path:
+            subprocess.run(["convert", raw, path], check=True)
+        os.remove(raw)
+        return settled
+
     def geometry(self, window):
         """(x, y, width, height) of a window on the screen."""
         shell = self.xdotool("getwindowgeometry", "--shell", window).stdout

@@ -10,6 +10,7 @@ picture and a slightly blurred copy of itself, compared with the window's own pi
 """
 
 import argparse
+import json
 import os
 import shutil
 import subprocess
@@ -43,7 +44,8 @@ def wait_geometry(display, window, wanted, timeout=5.0):
 
 
 def shot(display, path, crop=None):
-    display.run("import", "-window", "root", path, check=True)
+    """The screen once it has settled (two equal shots in a row), cropped to `crop`."""
+    check("the screen settles before " + os.path.basename(path), display.settle(path))
     if crop:
         subprocess.run(["convert", path, "-crop", crop, "+repage", path], check=True)
 
@@ -71,6 +73,15 @@ def click(display, x, y):
     display.xdotool("click", "1")
 
 
+def button_centre(sim, index):
+    """The middle of the menu's imgButton `index` in pixels of the picture, as the loaded menu has it."""
+    out = subprocess.run([sim, "--folder", tempfile.gettempdir()], input="start\ndump\n", capture_output=True,
+                         text=True, check=True, timeout=60).stdout
+    controls = json.loads(out.splitlines()[-1])["screens"]["frmMain"]["controls"]
+    b = next(c for c in controls if c["name"] == "imgButton" and c["index"] == index)
+    return (b["left"] + b["width"] / 2) / 15, (b["top"] + b["height"] / 2) / 15
+
+
 def options(program):
     env = dict(os.environ)
     env.pop("DISPLAY", None)
@@ -90,6 +101,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--program", required=True)
     ap.add_argument("--movies", required=True)
+    ap.add_argument("--sim", required=True)
     a = ap.parse_args()
     options(a.program)
 
@@ -112,7 +124,6 @@ def main():
             return
         check("full screen: the window covers the screen exactly",
               wait_geometry(display, menu, (0, 0, 1920, 1080)) == (0, 0, 1920, 1080))
-        time.sleep(1.0)
         full = os.path.join(folder, "full.png")
         shot(display, full)
         band = "srgb(32,32,32)"
@@ -130,7 +141,6 @@ def main():
         x, y, w, h = display.geometry(menu)
         check("F11: back to a 640x480 window in the middle",
               (w, h) == (640, 480) and abs(x - 640) <= 1 and abs(y - 300) <= 1, str((x, y, w, h)))
-        time.sleep(0.5)
         small = os.path.join(folder, "small.png")
         shot(display, small, f"640x480+{x}+{y}")
         blown = os.path.join(folder, "blown.png")
@@ -143,21 +153,22 @@ def main():
 
         display.xdotool("key", "F11")
         check("F11 again: full screen", wait_geometry(display, menu, (0, 0, 1920, 1080)) == (0, 0, 1920, 1080))
-        # The fifth menu button (the scores) at its place on the scaled picture.
-        click(display, 240 + int(220 * 2.25), int((123 + 48 * 4 + 18) * 2.25))
+        # The middle of the fifth menu button (the scores), where the menu lays it out, on the scaled picture.
+        bx, by = button_centre(a.sim, 5)
+        click(display, 240 + int(bx * 2.25), int(by * 2.25))
         scores = display.find(SCORES, 10)
         check("a click at the scaled button opens its screen", scores is not None)
         if scores:
             check("a screen opened in full screen opens full screen",
                   wait_geometry(display, scores, (0, 0, 1920, 1080)) == (0, 0, 1920, 1080))
-            time.sleep(0.3)
+            display.settle()
             click(display, 1920 - 32, 32)
             end = time.monotonic() + 10
             while time.monotonic() < end and display.find(SCORES, 0.1):
                 time.sleep(0.05)
             check("the close button closes the screen", display.find(SCORES, 0.1) is None)
             check("the program goes on with the menu", proc.poll() is None)
-        time.sleep(0.3)
+        display.settle()
         click(display, 1920 - 32, 32)
         try:
             code = proc.wait(timeout=20)

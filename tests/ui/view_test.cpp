@@ -63,7 +63,8 @@ TEST_F(View, ThePictureFillsTheScreenUniformlyAndTheBandsArePlain) {
   EXPECT_EQ(v.pictureRect(), QRect(0, 0, 640, 480));
 }
 
-// Menu buttons are 200×36 at 120, 123 + 48 (i - 1); the highlight follows the pointer, a click opens the screen.
+// The pointer over the middle of a menu button, where the menu lays it out: the highlight follows the pointer, a
+// click opens the screen.
 TEST_F(View, TheMouseReachesTheSameControlsAtEveryScale) {
   struct Case {
     bool fullScreen;
@@ -75,7 +76,9 @@ TEST_F(View, TheMouseReachesTheSameControlsAtEveryScale) {
     views.setFullScreen(c.fullScreen);
     settle();
     ui::Screen& menu = program->screen("frmMain");
-    const QPointF centre(220, 123 + 48 * (c.button - 1) + 18);
+    const ui::Control& button = menu.control("imgButton", int16_t(c.button));
+    const QPointF centre =
+        QRectF(button.Left(), button.Top(), button.Width(), button.Height()).center() / double(ui::kTwipsPerPixel);
     const QPoint at = expectedWindowPoint(v, centre);
     EXPECT_EQ(v.toPicture(at).toPoint(), centre.toPoint());
     QTest::mouseMove(&v, at);
