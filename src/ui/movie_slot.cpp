@@ -131,7 +131,7 @@ const QImage& MovieSlot::frame(QSize size, qreal dpr, MovieShelf& shelf) {
   if (kept && !kept->isNull()) {
     frame_ = *kept;
   } else {
-    drawOnPoolThread(frame_, [&](QPainter& fp) { player_->paint(fp, target); });
+    drawOnPoolThread(frame_, [&](QPainter& fp) { painter_.paint(*player_, fp, target); });
     if (kept) *kept = frame_;
   }
   player_->takeChanged(target);  // all of it is shown now
@@ -149,24 +149,10 @@ QRegion MovieSlot::advance(QSize size, qreal dpr, MovieShelf& shelf) {
   return changed;
 }
 
-QRegion MovieSlot::pointer(PointerChange what, QPointF at, QSize size, qreal dpr, MovieShelf& shelf) {
+QRegion MovieSlot::pointer(swf::PointerEvent what, QPointF at, QSize size, qreal dpr, MovieShelf& shelf) {
   if (!player_) return {};
-  const QRectF target(0, 0, size.width(), size.height());
-  switch (what) {
-    case PointerChange::Move:
-      player_->pointerMove(at, target);
-      break;
-    case PointerChange::Down:
-      player_->pointerDown(at, target);
-      break;
-    case PointerChange::Up:
-      player_->pointerUp(at, target);
-      break;
-    case PointerChange::Leave:
-      player_->pointerLeave();
-      break;
-  }
-  if (what != PointerChange::Leave) pointed_ = true;
+  player_->pointer(what, at, QRectF(0, 0, size.width(), size.height()));
+  if (what != swf::PointerEvent::Leave) pointed_ = true;
   return showChanges(size, dpr, shelf);
 }
 
@@ -201,7 +187,7 @@ void MovieSlot::drawChanges(const QRegion& changed, const QRectF& target) {
       fp.setClipRect(around);
     else
       fp.setClipRegion(repaint);
-    player_->paint(fp, target);
+    painter_.paint(*player_, fp, target);
   });
 }
 

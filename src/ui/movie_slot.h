@@ -9,10 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace swf {
-class Player;
-struct Movie;
-}  // namespace swf
+#include "media/swf/swf.h"
 
 namespace ui {
 
@@ -40,9 +37,6 @@ class MovieShelf {
   std::map<QString, std::shared_ptr<const swf::Movie>> files_;
   std::map<QString, Loop> loops_;
 };
-
-// What the pointer did over a movie, for the buttons inside it.
-enum class PointerChange { Move, Down, Up, Leave };
 
 // One movie shown in an animation player control: its player, its clock, and its current frame as drawn.
 //
@@ -80,7 +74,7 @@ class MovieSlot {
   // One frame on; what changed in the box (all of it when the frame is to be drawn whole).
   QRegion advance(QSize size, qreal dpr, MovieShelf& shelf);
   // The pointer over the box (or leaving it); what changed in the box.
-  QRegion pointer(PointerChange what, QPointF at, QSize size, qreal dpr, MovieShelf& shelf);
+  QRegion pointer(swf::PointerEvent what, QPointF at, QSize size, qreal dpr, MovieShelf& shelf);
   // Whether it has frames to show on a clock: it animates and has not stopped.
   bool wantsClock() const;
 
@@ -93,6 +87,7 @@ class MovieSlot {
   // The players of the small movies shown here, by file, and the one showing now.
   std::map<QString, std::unique_ptr<swf::Player>> players_;
   swf::Player* player_ = nullptr;
+  swf::Painter painter_;  // draws the player's frames, keeping what stays the same from one to the next
   QString url_;
   bool running_ = false;
   int rate256_ = 256;  // frames a second, in 1/256, as movies give their rate

@@ -327,10 +327,11 @@ void ScreenView::pointerToMovies(QMouseEvent* e) {
   pointerMovie_ = m;
   if (!m || !m->player()) return;
   const QRect w = toWindow(pixelRect(m->control()));
-  const PointerChange what = e->type() == QEvent::MouseButtonPress     ? PointerChange::Down
-                             : e->type() == QEvent::MouseButtonRelease ? PointerChange::Up
-                                                                       : PointerChange::Move;
-  if (what != PointerChange::Move && e->button() != Qt::LeftButton) return;
+  using swf::PointerEvent;
+  const PointerEvent what = e->type() == QEvent::MouseButtonPress     ? PointerEvent::Down
+                            : e->type() == QEvent::MouseButtonRelease ? PointerEvent::Up
+                                                                      : PointerEvent::Move;
+  if (what != PointerEvent::Move && e->button() != Qt::LeftButton) return;
   showMovieChanges(m->pointer(what, e->position() - QPointF(w.topLeft()), w.size(), devicePixelRatioF(), shelf_), w);
   updateMoviesRunning();
 }
@@ -340,7 +341,7 @@ void ScreenView::pointerLeftMovies() {
   pointerMovie_ = nullptr;
   if (!m || !m->player()) return;
   const QRect w = toWindow(pixelRect(m->control()));
-  showMovieChanges(m->pointer(PointerChange::Leave, {}, w.size(), devicePixelRatioF(), shelf_), w);
+  showMovieChanges(m->pointer(swf::PointerEvent::Leave, {}, w.size(), devicePixelRatioF(), shelf_), w);
   updateMoviesRunning();
 }
 

@@ -178,6 +178,7 @@ TEST_F(Movies, RepaintingOnlyWhatChangedEqualsAFullRedraw) {
         const int w = static_cast<int>(c.width * scale), h = static_cast<int>(c.height * scale);
         const QRectF target(0, 0, w, h);
         swf::Player player(movie);
+        swf::Painter keptPainter;  // as the screens draw: what stays the same is copied from the frame before
         QImage kept(w, h, QImage::Format_RGB32);
         kept.fill(Qt::black);
         const int n = static_cast<int>(movie->timeline.frames.size()) + 3;
@@ -191,7 +192,7 @@ TEST_F(Movies, RepaintingOnlyWhatChangedEqualsAFullRedraw) {
           {
             QPainter p(&kept);
             p.setClipRegion(swf::Player::repaintArea(region, target));
-            player.paint(p, target);
+            keptPainter.paint(player, p, target);
           }
           ASSERT_EQ(kept, paint(player, w, h)) << "frame " << f;
           player.advance();
@@ -206,13 +207,14 @@ TEST_F(Movies, RepaintingOnlyWhatChangedEqualsAFullRedraw) {
     ASSERT_NE(movie, nullptr);
     const QRectF target(0, 0, c.width, c.height);
     swf::Player player(movie);
+    swf::Painter keptPainter;
     QImage kept(c.width, c.height, QImage::Format_RGB32);
     const int n = static_cast<int>(movie->timeline.frames.size()) + 2;
     for (int f = 0; f < n; ++f) {
       {
         QPainter p(&kept);
         p.setClipRegion(swf::Player::repaintArea(player.takeChanged(target), target));
-        player.paint(p, target);
+        keptPainter.paint(player, p, target);
       }
       ASSERT_EQ(kept, paint(player, c.width, c.height)) << "frame " << f;
       player.advance();

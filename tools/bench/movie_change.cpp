@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
     QImage image(QSize(int(std::ceil(w)), int(std::ceil(h))), QImage::Format_RGB32);
     // One player per way of drawing, in step, so that each draws every frame for the first time.
     swf::Player player(movie), byRect(movie), byBounds(movie);
+    // Each drawn as the screens draw a movie, with a painter kept beside it.
+    swf::Painter playerPainter, byRectPainter, byBoundsPainter;
     const int frames = std::max<int>(1, int(movie->timeline.frames.size()));
     for (int f = 0; f < frames; ++f) {
       player.advance();
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setClipRegion(changed);
-        player.paint(p, target);
+        playerPainter.paint(player, p, target);
       }
       drawNs += t.nsecsElapsed();
       // The same area drawn one rectangle at a time, and as the screens draw it: the bounding rectangle of the
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setClipRect(r);
-        byRect.paint(p, target);
+        byRectPainter.paint(byRect, p, target);
       }
       rectNs += t.nsecsElapsed();
       t.start();
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.setClipRect(swf::Player::repaintArea(changed, target).boundingRect());
-        byBounds.paint(p, target);
+        byBoundsPainter.paint(byBounds, p, target);
       }
       boundNs += t.nsecsElapsed();
     }
@@ -104,7 +106,7 @@ int main(int argc, char** argv) {
       player.advance();
       QPainter p(&image);
       p.setRenderHint(QPainter::Antialiasing);
-      player.paint(p, target);
+      playerPainter.paint(player, p, target);
     }
     const double wholeMs = double(t.nsecsElapsed()) * 1e-6 / frames;
     const char* name = std::strrchr(argv[i], '/') ? std::strrchr(argv[i], '/') + 1 : argv[i];

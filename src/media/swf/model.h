@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -322,8 +321,6 @@ struct CharacterRef {
   uint32_t index;  // into the Movie vector of that kind
 };
 
-class RenderCache;  // painter paths and brushes, built by the player once per movie
-
 struct Movie {
   int version = 0;
   bool compressed = false;
@@ -342,7 +339,6 @@ struct Movie {
   std::vector<Button> buttons;
   std::unordered_map<uint16_t, CharacterRef> dictionary;
   Timeline timeline;
-  std::shared_ptr<const RenderCache> renderCache;  // set by parseMovie()
 
   const CharacterRef* find(uint16_t id) const {
     auto it = dictionary.find(id);

@@ -4,6 +4,7 @@
 #include <QGradient>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -96,6 +97,14 @@ Qt::PenJoinStyle toQt(Join j) {
 }  // namespace
 
 QTransform toQTransform(const Matrix& m) { return QTransform(m.sx, m.r0, m.r1, m.sy, m.tx, m.ty); }
+
+QTransform showAll(const Movie& movie, const QRectF& target) {
+  const double w = movie.frameSize.width(), h = movie.frameSize.height();
+  const double scale = std::min(target.width() / w, target.height() / h);
+  const double ox = target.x() + (target.width() - w * scale) / 2 - movie.frameSize.xmin * scale;
+  const double oy = target.y() + (target.height() - h * scale) / 2 - movie.frameSize.ymin * scale;
+  return QTransform(scale, 0, 0, scale, ox, oy);
+}
 
 std::vector<QPainterPath> assembleFills(const StyleGroup& group, bool windingRule) {
   std::vector<std::vector<DirectedEdge>> lists(group.fills.size());

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPen>
+#include <QRectF>
 #include <QTransform>
 #include <functional>
 #include <map>
@@ -19,6 +20,9 @@ class QPainter;
 namespace swf {
 
 QTransform toQTransform(const Matrix& m);
+// From movie twips to `target`: the whole frame shown with its proportions kept, centred. The frame must not be
+// empty.
+QTransform showAll(const Movie& movie, const QRectF& target);
 
 struct FillGeometry {
   QPainterPath path;

@@ -4,7 +4,7 @@
 //   swf::Player player(movie);
 //   every 1000 / player.frameRate() ms: player.advance();
 //     QRegion dirty = player.takeChanged(rect);   // empty when nothing visible changed
-//     painter.setClipRegion(swf::Player::repaintArea(dirty, rect)); player.paint(painter, rect);
+//     painter.setClipRegion(swf::Player::repaintArea(dirty, rect)); moviePainter.paint(player, painter, rect);
 #pragma once
 
 #include <QByteArrayView>
@@ -25,10 +25,14 @@ namespace swf {
 // (keep the pointer to keep the movie). nullptr when the file is missing or not a readable
 // movie.
 std::shared_ptr<const Movie> loadMovieFile(const QString& path);
-// Parses bytes and prepares the painter paths of every shape; nullptr (and *error set) on failure.
+// Parses bytes and prepares the painter paths of every shape, kept with the movie for every player of it; nullptr
+// (and *error set) on failure.
 std::shared_ptr<const Movie> parseMovie(QByteArrayView bytes, QString* error = nullptr);
 // Forgets every movie loadMovieFile() holds.
 void clearMovieCache();
+
+// What the pointer did, for a movie's buttons.
+enum class PointerEvent { Move, Down, Up, Leave };
 
 // The playing state of one movie: its display list and the sprite instances on it.
 // Each sprite instance has its own playhead and keeps looping on its own.
@@ -48,7 +52,8 @@ class Player {
   int currentFrame() const;  // of the main timeline, 0-based
   // Draws the current frame fitted into `target` keeping proportions, centred, with the
   // movie's background colour filling the whole target first. Objects whose bounds miss
-  // the painter's clip are skipped, so repainting a small changed area is cheap.
+  // the painter's clip are skipped, so repainting a small changed area is cheap. A Painter
+  // kept beside the player draws the frames of a movie faster.
   void paint(QPainter& p, const QRectF& target) const;
   // What changed since the last call, in the coordinates paint() would use for `target`,
   // rounded outwards to whole units and clipped to the target: the old and new bounds of
@@ -66,15 +71,34 @@ class Player {
   // plays by itself: only pointer events can change the picture.
   bool stopped() const;
 
-  // The pointer, for buttons, in the coordinates paint() uses for `target`: a button shows
-  // its over state while the pointer is over its hit area and its down state while pressed
-  // there, and runs its actions on those changes. Changes show in takeChanged().
-  void pointerMove(const QPointF& pos, const QRectF& target);
-  void pointerDown(const QPointF& pos, const QRectF& target);
-  void pointerUp(const QPointF& pos, const QRectF& target);
-  void pointerLeave();
+  // The pointer, for buttons, in the coordinates paint() uses for `target` (none for Leave):
+  // a button shows its over state while the pointer is over its hit area and its down state
+  // while pressed there, and runs its actions on those changes. Changes show in
+  // takeChanged().
+  void pointer(PointerEvent event, const QPointF& pos, const QRectF& target);
 
  private:
+  friend class Painter;
+  struct Impl;
+  std::unique_ptr<Impl> d;  // nullptr without a movie
+};
+
+// Draws the frames of a player, as Player::paint() does, and keeps what it learns from one
+// frame to the next: the bottom depths that stay the same (a room, a garden) are drawn once
+// into an image of their own and copied from there while they stay. Drawing leaves the
+// player as it is.
+class Painter {
+ public:
+  Painter();
+  ~Painter();
+  Painter(Painter&&) noexcept;
+  Painter& operator=(Painter&&) noexcept;
+
+  void paint(const Player& player, QPainter& p, const QRectF& target);
+
+ private:
+  friend class Player;
+  explicit Painter(bool keepsBackdrop);
   struct Impl;
   std::unique_ptr<Impl> d;
 };

@@ -251,12 +251,13 @@ void ourMovie(benchmark::State& state, bool changedOnly) {
     return;
   }
   swf::Player player(movie);
+  swf::Painter moviePainter;  // kept beside the player, as the screens keep one
   QImage image(m.width, m.height, QImage::Format_RGB32);
   const QRectF target(0, 0, m.width, m.height);
   player.takeChanged(target);
   {
     QPainter painter(&image);
-    player.paint(painter, target);
+    moviePainter.paint(player, painter, target);
   }
   double sum = 0, most = 0;
   int64_t frames = 0;
@@ -265,7 +266,7 @@ void ourMovie(benchmark::State& state, bool changedOnly) {
     const QRegion region = player.takeChanged(target);
     QPainter painter(&image);
     if (changedOnly) painter.setClipRegion(region);
-    if (!changedOnly || !region.isEmpty()) player.paint(painter, target);
+    if (!changedOnly || !region.isEmpty()) moviePainter.paint(player, painter, target);
     double area = 0;
     for (const QRect& r : region) area += static_cast<double>(r.width()) * r.height();
     area = 100.0 * area / (m.width * m.height);

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <optional>
 
 #include "actions.h"
 #include "bytes.h"
@@ -34,32 +35,30 @@ TEST(SwfButtons, PointerShowsOverAndDownAndReleaseRunsActions) {
   EXPECT_TRUE(player.animates());
   player.takeChanged(target);
   auto colour = [&] { return paint(player, 40, 10).pixel(5, 5) & 0xFFFFFF; };
+  using enum swf::PointerEvent;
   const struct {
     const char* step;
-    int event;  // 0 move, 1 down, 2 up, 3 leave
+    std::optional<swf::PointerEvent> event;
     QPointF at;
     QRgb shows;
     int frame;
   } steps[] = {
-      {"up at first", -1, {}, 0xFF0000, 0},
-      {"over the picture but outside the hit area", 0, {8, 5}, 0xFF0000, 0},
-      {"over", 0, {2, 2}, 0x00FF00, 0},
-      {"pressed", 1, {2, 2}, 0x0000FF, 0},
-      {"dragged out", 0, {30, 5}, 0xFF0000, 0},
-      {"dragged back", 0, {3, 3}, 0x0000FF, 0},
-      {"released over it: the action runs", 2, {3, 3}, 0x00FF00, 2},
-      {"pressed again", 1, {3, 3}, 0x0000FF, 2},
-      {"released outside", 2, {30, 5}, 0xFF0000, 2},
-      {"over and the pointer leaves", 0, {2, 2}, 0x00FF00, 2},
-      {"left", 3, {}, 0xFF0000, 2},
+      {"up at first", std::nullopt, {}, 0xFF0000, 0},
+      {"over the picture but outside the hit area", Move, {8, 5}, 0xFF0000, 0},
+      {"over", Move, {2, 2}, 0x00FF00, 0},
+      {"pressed", Down, {2, 2}, 0x0000FF, 0},
+      {"dragged out", Move, {30, 5}, 0xFF0000, 0},
+      {"dragged back", Move, {3, 3}, 0x0000FF, 0},
+      {"released over it: the action runs", Up, {3, 3}, 0x00FF00, 2},
+      {"pressed again", Down, {3, 3}, 0x0000FF, 2},
+      {"released outside", Up, {30, 5}, 0xFF0000, 2},
+      {"over and the pointer leaves", Move, {2, 2}, 0x00FF00, 2},
+      {"left", Leave, {}, 0xFF0000, 2},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.step);
     const QImage before = paint(player, 40, 10);
-    if (s.event == 0) player.pointerMove(s.at, target);
-    if (s.event == 1) player.pointerDown(s.at, target);
-    if (s.event == 2) player.pointerUp(s.at, target);
-    if (s.event == 3) player.pointerLeave();
+    if (s.event) player.pointer(*s.event, s.at, target);
     EXPECT_EQ(colour(), s.shows) << hex(colour());
     EXPECT_EQ(player.currentFrame(), s.frame);
     const QRegion changed = player.takeChanged(target);

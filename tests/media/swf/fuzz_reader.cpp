@@ -46,13 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     player.paint(painter, target);
     player.advance();
     const QPointF& pt = points[i % 3];
-    player.pointerMove(pt, target);
+    player.pointer(swf::PointerEvent::Move, pt, target);
     if (i % 2 == 0)
-      player.pointerDown(pt, target);
+      player.pointer(swf::PointerEvent::Down, pt, target);
     else
-      player.pointerUp(pt, target);
+      player.pointer(swf::PointerEvent::Up, pt, target);
   }
-  player.pointerLeave();
+  player.pointer(swf::PointerEvent::Leave, {}, {});
   player.stopped();
   player.seek(7);
   return 0;

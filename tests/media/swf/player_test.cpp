@@ -21,6 +21,22 @@ int firstRed(const QImage& img, int y) {
   return -1;
 }
 
+// DefineShape3 of one black hairline (a line of width 0, one pixel at any scale) from (x, y), `dx` twips long.
+QByteArray hairlineShape(uint16_t id, int32_t x, int32_t y, int32_t dx) {
+  Bits s;
+  s.u16(id).rect(16, x, x + dx, y, y);
+  s.u8(0);                            // no fills
+  s.u8(1).u16(0).rgba(0, 0, 0, 255);  // one line, width 0
+  s.ub(0, 4).ub(1, 4);                // 0 fill bits, 1 line bit
+  // style change: line style 1, move to (x, y)
+  s.ub(0, 1).ub(0, 1).ub(1, 1).ub(0, 1).ub(0, 1).ub(1, 1);
+  s.ub(16, 5).sb(x, 16).sb(y, 16);
+  s.ub(1, 1);
+  s.ub(1, 1).ub(1, 1).ub(14, 4).ub(0, 1).ub(0, 1).sb(dx, 16);  // straight, horizontal
+  s.ub(0, 6);                                                  // end
+  return tag(32, s.bytes());
+}
+
 }  // namespace
 
 TEST(SwfPlayer, SquareCoversItsPixels) {
@@ -336,6 +352,29 @@ TEST(SwfChanges, RegionCoversWhatChangedAndNothingElse) {
     for (QPoint pt : c.changed) EXPECT_TRUE(big.contains(pt * 2)) << pt.x() << "," << pt.y();
     for (QPoint pt : c.unchanged) EXPECT_FALSE(big.contains(pt * 2)) << pt.x() << "," << pt.y();
   }
+}
+
+TEST(SwfChanges, HairlineCountsWithItsWholeLength) {
+  // A hairline has no width of its own: along it its bounds have no height, and it is still all there, changed
+  // and repainted from end to end.
+  auto m = parse(movie(background(255, 255, 255) + hairlineShape(1, 20, 0, 760) + place(1, 1, 0, 100) + showFrame() +
+                           moveTo(1, 0, 400) + showFrame() + end(),
+                       800, 800, 12 << 8, 2));
+  swf::Player player(m);
+  const QRectF target(0, 0, 40, 40);
+  QImage kept = paint(player, 40, 40, QImage::Format_RGB32);
+  player.takeChanged(target);
+  player.advance();
+  const QRegion region = player.takeChanged(target);
+  for (QPoint pt : {QPoint(2, 5), QPoint(35, 5), QPoint(2, 20), QPoint(35, 20)})
+    EXPECT_TRUE(region.contains(pt)) << pt.x() << "," << pt.y();
+  EXPECT_FALSE(region.contains(QPoint(20, 12)));
+  {
+    QPainter p(&kept);
+    p.setClipRegion(swf::Player::repaintArea(region, target));
+    player.paint(p, target);
+  }
+  EXPECT_EQ(kept, paint(player, 40, 40, QImage::Format_RGB32));
 }
 
 TEST(SwfChanges, PaintSkipsWhatLiesOutsideTheClip) {

@@ -1,4 +1,4 @@
-#include "reader_actions.h"
+#include "action_evaluator.h"
 
 #include <algorithm>
 #include <cctype>

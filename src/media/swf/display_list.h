@@ -1,0 +1,119 @@
+// The display list of a movie being played, and the frame actions that move its timelines.
+//
+// Each sprite instance on the list has its own playhead and keeps looping on its own; a button holds the children
+// of its current state. Actions run as Flash Player queues them: a jump runs the actions of the frame it lands on,
+// and actions aimed at another timeline wait until the step's own have run.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model.h"
+
+namespace swf {
+
+// Guards against sprites that place themselves, directly or through others.
+constexpr int kMaxNesting = 24;
+constexpr int kMaxInstances = 20000;
+// Frame actions may jump about; per advance (or pointer event) at most this many action
+// lists run and this many display commands are replayed by jumps.
+constexpr int kMaxActionLists = 256;
+constexpr int64_t kMaxReplayedCommands = 200000;
+constexpr size_t kMaxDeferred = 4096;
+
+struct TimelineState;
+
+// What the display list holds at one depth, as the place commands left it.
+struct Placement {
+  uint16_t character = 0;
+  Matrix matrix;
+  ColorTransform cxform;
+  uint16_t ratio = 0;
+  uint16_t clipDepth = 0;
+  BlendMode blend = BlendMode::Normal;
+  std::vector<Filter> filters;
+  bool visible = true;
+  std::string name;  // the instance name actions reach it by
+};
+
+struct DisplayObject {
+  uint64_t uid = 0;  // names this object while it stays on its depth, for change tracking
+  Placement at;
+  const CharacterRef* ref = nullptr;      // nullptr: unknown id, nothing drawn
+  std::unique_ptr<TimelineState> sprite;  // a sprite's timeline, or a button's current state
+  uint8_t buttonState = ButtonRecord::Up;
+
+  bool isContainer() const { return ref && (ref->kind == CharacterKind::Sprite || ref->kind == CharacterKind::Button); }
+  // Drawn through a layer image: a blend mode or filters.
+  bool composited() const { return at.blend != BlendMode::Normal || !at.filters.empty(); }
+};
+
+struct TimelineState {
+  TimelineState() = default;
+  TimelineState(const TimelineState&) = delete;
+  TimelineState& operator=(const TimelineState&) = delete;
+  ~TimelineState() { *alive = false; }
+
+  const Timeline* timeline = nullptr;  // nullptr for a button's children
+  int frame = 0;
+  bool playing = true;
+  std::map<uint16_t, DisplayObject> list;
+  TimelineState* parent = nullptr;  // the timeline (or button state) whose list holds this one
+  int nesting = 0;
+  // Cleared when this state goes, for actions queued by it or aimed at it.
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+class DisplayList {
+ public:
+  explicit DisplayList(const Movie& movie) : movie_(&movie) {}
+
+  const TimelineState& root() const { return root_; }
+  TimelineState& root() { return root_; }
+
+  // Frame 0 of the main timeline, its actions run.
+  void start();
+  // One frame everywhere, frame actions included; the main timeline loops at its end unless stopped.
+  void step();
+  // A new step's allowance of action lists and replayed commands (pointer events are steps of their own).
+  void resetBudget();
+  // Runs a list of actions on timeline `s` (a frame's, or a button's on the timeline that holds it).
+  void execute(TimelineState& s, const std::vector<FrameAction>& actions);
+  // Runs the actions aimed at other timelines, in the order they were met.
+  void runDeferred();
+  // A button's children for one state; those in the old state too keep their instance.
+  void buildButtonState(TimelineState& s, const Button& b, uint8_t state, int nesting);
+
+ private:
+  enum class Outcome { Ignored, Modified, New };
+  struct Deferred {
+    TimelineState* from;
+    std::shared_ptr<bool> alive;  // of `from`
+    const FrameAction* action;
+  };
+
+  const CharacterRef* find(uint16_t id) const { return movie_->find(id); }
+  Outcome resolve(const Placement* existing, const PlaceCommand& c, Placement& out) const;
+  DisplayObject create(const Placement& at, TimelineState& parent, int nesting);
+  std::unique_ptr<TimelineState> instantiate(const CharacterRef* ref, TimelineState& parent, int nesting);
+  void place(TimelineState& s, const PlaceCommand& c, int nesting);
+  void apply(TimelineState& s, const Frame& f, int nesting);
+  void gotoFrame(TimelineState& s, int target, int nesting);
+  bool perform(TimelineState& s, const FrameAction& a);
+  void runActions(TimelineState& s);
+  TimelineState* resolve(TimelineState& from, const std::vector<std::string>& path);
+  void tick(TimelineState& s, int nesting);
+
+  const Movie* movie_;
+  TimelineState root_;
+  int instances_ = 0;
+  uint64_t nextUid_ = 1;
+  std::vector<Deferred> deferred_;
+  int actionLists_ = 0;
+  int64_t replayed_ = 0;
+};
+
+}  // namespace swf
