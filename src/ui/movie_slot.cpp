@@ -18,6 +18,9 @@ namespace {
 // Small movies only keep their frames and players: the child's 89 x 89 box is 31 KB a frame.
 constexpr qint64 kMostPixels = qint64{128} * 128;
 constexpr size_t kMostFrames = 120;
+// How long drawing one movie frame may take: past it the frame is not shown, and the window answers keys and the
+// close box in between. Far more than any frame of our movies takes.
+constexpr int kFrameMs = 250;
 
 // Draws a movie frame (or the changed part of one) into its image, and returns when it is done.
 // Qt's raster engine hands every antialiased fill taller than a few rows to its global thread pool in slices and
@@ -128,14 +131,15 @@ const QImage& MovieSlot::frame(QSize size, qreal dpr, MovieShelf& shelf) {
   const QRectF target(0, 0, size.width(), size.height());
   // A small movie loaded again (the child turns or steps at every key) starts on a frame drawn before.
   QImage* kept = keptFrame(shelf);
+  bool whole = true;
   if (kept && !kept->isNull()) {
     frame_ = *kept;
   } else {
-    drawOnPoolThread(frame_, [&](QPainter& fp) { painter_.paint(*player_, fp, target); });
-    if (kept) *kept = frame_;
+    drawOnPoolThread(frame_, [&](QPainter& fp) { whole = paintInTime(fp, target); });
+    if (kept && whole) *kept = frame_;
   }
   player_->takeChanged(target);  // all of it is shown now
-  stale_ = false;
+  stale_ = !whole;               // what was drawn in time is shown; the next frame is drawn whole again
   return frame_;
 }
 
@@ -169,12 +173,12 @@ QRegion MovieSlot::showChanges(QSize size, qreal dpr, MovieShelf& shelf) {
     frame_ = *kept;  // drawn on an earlier loop
     return changed;
   }
-  if (!changed.isEmpty()) drawChanges(changed, target);
+  if (!changed.isEmpty() && !drawChanges(changed, target)) return {};  // the last frame stays
   if (kept) *kept = frame_;
   return changed;
 }
 
-void MovieSlot::drawChanges(const QRegion& changed, const QRectF& target) {
+bool MovieSlot::drawChanges(const QRegion& changed, const QRectF& target) {
   // Each shape that moved is prepared whatever the clip, so one rectangle around the changes costs less than many
   // small ones; only where the changes lie far apart are they drawn apart. What is drawn reaches the frame's left
   // edge, so that it equals a full drawing to the last bit (gradients); the window still copies only what changed.
@@ -182,13 +186,30 @@ void MovieSlot::drawChanges(const QRegion& changed, const QRectF& target) {
   const QRect around = repaint.boundingRect();
   qint64 area = 0;
   for (const QRect& r : repaint) area += qint64(r.width()) * r.height();
+  // A frame not drawn in time is not shown: the last one stays, and the next is drawn whole.
+  const qreal dpr = frame_.devicePixelRatio();
+  const QRect pixels = QRectF(QPointF(around.topLeft()) * dpr, QSizeF(around.size()) * dpr).toAlignedRect();
+  const QImage last = frame_.copy(pixels);
+  bool whole = true;
   drawOnPoolThread(frame_, [&](QPainter& fp) {
     if (2 * area >= qint64(around.width()) * around.height())
       fp.setClipRect(around);
     else
       fp.setClipRegion(repaint);
-    painter_.paint(*player_, fp, target);
+    whole = paintInTime(fp, target);
   });
+  if (!whole) {
+    QPainter back(&frame_);
+    back.setCompositionMode(QPainter::CompositionMode_Source);
+    back.drawImage(QRectF(QPointF(pixels.topLeft()) / dpr, QSizeF(pixels.size()) / dpr), last);
+    stale_ = true;
+  }
+  return whole;
+}
+
+bool MovieSlot::paintInTime(QPainter& p, const QRectF& target) {
+  painter_.setDeadline(QDeadlineTimer(kFrameMs));
+  return painter_.paint(*player_, p, target);
 }
 
 }  // namespace ui

@@ -11,6 +11,8 @@
 
 #include "media/swf/swf.h"
 
+class QPainter;
+
 namespace ui {
 
 class AnimationPlayer;
@@ -81,7 +83,9 @@ class MovieSlot {
  private:
   QRegion showChanges(QSize size, qreal dpr, MovieShelf& shelf);
   QImage* keptFrame(MovieShelf& shelf);
-  void drawChanges(const QRegion& changed, const QRectF& target);
+  // False when the frame was not drawn in time: the last one is put back, to be drawn whole next time.
+  bool drawChanges(const QRegion& changed, const QRectF& target);
+  bool paintInTime(QPainter& p, const QRectF& target);
 
   AnimationPlayer* control_;
   // The players of the small movies shown here, by file, and the one showing now.

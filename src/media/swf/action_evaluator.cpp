@@ -245,9 +245,11 @@ class Evaluator {
  public:
   Evaluator(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
-  std::vector<FrameAction> run() {
+  // At most `allowed` records followed; `taken` tells how many were.
+  std::vector<FrameAction> run(int64_t allowed, int64_t& taken) {
     size_t pos = 0;
-    for (int steps = 0; steps < kMaxSteps && pos < size_ && out_.size() < kMaxActions; ++steps) {
+    int64_t& steps = taken;
+    for (steps = 0; steps < allowed && pos < size_ && out_.size() < kMaxActions; ++steps) {
       const uint8_t code = data_[pos++];
       if (code == 0) break;
       if (code < 0x80) {
@@ -711,6 +713,12 @@ class Evaluator {
 
 }  // namespace
 
-std::vector<FrameAction> readActions(const uint8_t* data, size_t size) { return Evaluator(data, size).run(); }
+std::vector<FrameAction> readActions(const uint8_t* data, size_t size, int64_t& steps) {
+  if (steps <= 0) return {};
+  int64_t taken = 0;
+  auto actions = Evaluator(data, size).run(std::min<int64_t>(kMaxSteps, steps), taken);
+  steps -= std::max<int64_t>(taken, 1);
+  return actions;
+}
 
 }  // namespace swf

@@ -14,7 +14,9 @@
 namespace swf {
 
 // Reads action records up to the end flag or the end of the bytes. Never fails: what
-// cannot be read or is not a simple frame action is left out.
-std::vector<FrameAction> readActions(const uint8_t* data, size_t size);
+// cannot be read or is not a simple frame action is left out. Each record followed, and
+// each list even when empty, takes a step from `steps` (the movie's allowance for all its
+// lists); with none left nothing more is read.
+std::vector<FrameAction> readActions(const uint8_t* data, size_t size, int64_t& steps);
 
 }  // namespace swf

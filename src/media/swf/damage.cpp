@@ -60,13 +60,13 @@ Box boundsOf(const ShapeGeometry& g) {
   return b;
 }
 
-Bounds::Bounds(const RenderCache& cache, size_t shapeCount) : cache_(&cache) {
-  shapes_.reserve(shapeCount);
-  for (size_t i = 0; i < shapeCount; ++i) shapes_.push_back(boundsOf(cache.shape(static_cast<uint32_t>(i))));
-}
+Bounds::Bounds(const RenderCache& cache, size_t shapeCount) : cache_(&cache), shapes_(shapeCount) {}
 
 const Box* Bounds::shape(const CharacterRef& ref) const {
-  return ref.kind == CharacterKind::Shape && ref.index < shapes_.size() ? &shapes_[ref.index] : nullptr;
+  if (ref.kind != CharacterKind::Shape || ref.index >= shapes_.size()) return nullptr;
+  std::optional<Box>& box = shapes_[ref.index];
+  if (!box) box = boundsOf(cache_->shape(ref.index));
+  return &*box;
 }
 
 Box Bounds::of(const DisplayObject& o) const {

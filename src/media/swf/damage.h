@@ -6,6 +6,7 @@
 #include <QRegion>
 #include <QTransform>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -36,7 +37,7 @@ struct Box {
 // other cosmetic pens with their width in pixels as margin.
 Box boundsOf(const ShapeGeometry& g);
 
-// The bounds of the characters of one movie: those of its shapes worked out once.
+// The bounds of the characters of one movie: those of its shapes worked out once, when first needed.
 class Bounds {
  public:
   explicit Bounds(const RenderCache& cache, size_t shapeCount);
@@ -48,7 +49,7 @@ class Bounds {
 
  private:
   const RenderCache* cache_;
-  std::vector<Box> shapes_;
+  mutable std::vector<std::optional<Box>> shapes_;
 };
 
 // How one drawn object looks, to tell whether it changed between two frames.

@@ -15,7 +15,7 @@ namespace {
 
 // A parsed movie and the render cache built from it, together in one allocation that the movie's pointer keeps.
 struct PreparedMovie {
-  explicit PreparedMovie(Movie m) : movie(std::move(m)), cache(movie) {}
+  PreparedMovie(Movie m, const RenderBudget& budget) : movie(std::move(m)), cache(movie, budget) {}
   PreparedMovie(const PreparedMovie&) = delete;
   PreparedMovie& operator=(const PreparedMovie&) = delete;
   Movie movie;
@@ -31,12 +31,17 @@ struct PreparedDeleter {
 
 }  // namespace
 
-std::shared_ptr<const Movie> parseMovie(QByteArrayView bytes, QString* error) {
+std::shared_ptr<const Movie> parseMovie(QByteArrayView bytes, const ReaderLimits& limits, const RenderBudget& budget,
+                                        QString* error) {
   Movie movie;
-  if (!readMovie(bytes, movie, error)) return nullptr;
-  auto* prepared = new PreparedMovie(std::move(movie));
+  if (!readMovie(bytes, movie, error, limits)) return nullptr;
+  auto* prepared = new PreparedMovie(std::move(movie), budget);
   const std::shared_ptr<PreparedMovie> owner(prepared, PreparedDeleter{prepared});
   return {owner, &prepared->movie};
+}
+
+std::shared_ptr<const Movie> parseMovie(QByteArrayView bytes, QString* error) {
+  return parseMovie(bytes, ReaderLimits{}, RenderBudget{}, error);
 }
 
 std::shared_ptr<const RenderCache> renderCacheOf(const std::shared_ptr<const Movie>& movie) {

@@ -1,3 +1,4 @@
+#include <QDeadlineTimer>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <algorithm>
@@ -15,6 +16,30 @@ namespace {
 // Filters and blend modes draw through layer images: bounded in size and number per paint.
 constexpr qint64 kMaxLayerPixels = FilterLimits{}.maxLayerPixels;
 constexpr int kMaxLayersPerPaint = 64;
+// What one paint() may cost; past it nothing more is filled, and objects are drawn without their filters.
+// Fill work: the elements of the paths filled and the rows of device pixels they cross, what the rasteriser
+// walks. Filter work: the pixels of each layer times the passes its filters make over them.
+constexpr double kMaxFillWork = 20e6;
+constexpr double kMaxFilterWork = 100e6;
+
+// How many times the filters go over each pixel of their layer.
+double filterPasses(const std::vector<Filter>& filters) {
+  double passes = 0;
+  for (const Filter& f : filters) {
+    switch (f.kind) {
+      case FilterKind::ColorMatrix:
+        passes += 1;
+        break;
+      case FilterKind::Convolution:
+        passes += std::max(1, f.columns * f.rows);
+        break;
+      default:  // blurs, at most three passes each way
+        passes += 2 * std::clamp(f.passes, 1, 3);
+        break;
+    }
+  }
+  return passes;
+}
 
 }  // namespace
 
@@ -50,6 +75,25 @@ struct Painter::Impl {
   QRectF deviceClip;
   double pixelScale = 1;
   int layersThisPaint = 0;
+  // What this paint() has cost so far (see kMaxFillWork, kMaxFilterWork), when it must end and whether it
+  // ended in time (past a budget it still has, drawing what the budget allows).
+  double fillWork = 0;
+  double filterWork = 0;
+  bool complete = true;
+  QDeadlineTimer deadline{QDeadlineTimer::Forever};
+
+  // Takes `work` from what is left of fill work; false (nothing more is drawn of the object) past the budget
+  // or the deadline.
+  bool spendFill(double work) {
+    if (!inTime() || fillWork + work > kMaxFillWork) return false;
+    fillWork += work;
+    return true;
+  }
+  // False once the deadline has passed: the drawing is then cut short, and not complete.
+  bool inTime() {
+    if (complete && deadline.hasExpired()) complete = false;
+    return complete;
+  }
 
   void paint(const Player::Impl& player, QPainter& p, const QRectF& target);
   void paintClipped(QPainter& p, const QRectF& target);
@@ -153,6 +197,7 @@ struct Painter::Impl {
     auto g = player_->cache->geometry(*o.ref, o.at.ratio);
     if (!g) return;
     if (!shapeBox && missesClip(boundsOf(*g), t)) return;  // morph shapes at their ratio, texts
+    if (!spendFill(double(g->elements) + g->rows * std::sqrt(std::abs(t.determinant())))) return;
     p.setTransform(t);
     drawShape(p, *g, cx);
   }
@@ -229,6 +274,10 @@ struct Painter::Impl {
       bp.setPen(Qt::NoPen);
       drawList(bp, player_->list.root(), base, ColorTransform{}, 0, false, 0, entries.size());
       deviceClip = savedClip;
+      if (!complete) {  // cut short: not a backdrop to keep
+        backdrop = {};
+        return 0;
+      }
     }
     const QRect area = p.clipBoundingRect().toAlignedRect() & target.toAlignedRect();
     p.drawImage(area, backdrop.image, area);
@@ -248,11 +297,14 @@ void Painter::Impl::drawComposited(QPainter& p, const DisplayObject& o, const QT
   const QRectF content = deviceBounds(o, t, nesting).adjusted(-reach, -reach, reach, reach);
   const QRect layerArea = deviceClip.adjusted(-reach, -reach, reach, reach).toAlignedRect();
   const QRect area = content.toAlignedRect() & layerArea;
-  if (++layersThisPaint > kMaxLayersPerPaint) {
+  const double work = double(area.width()) * area.height() * filterPasses(o.at.filters);
+  if (!inTime()) return;
+  if (++layersThisPaint > kMaxLayersPerPaint || filterWork + work > kMaxFilterWork) {
     drawContent(p, o, t, cx, nesting, inLayer);
     return;
   }
   if (area.isEmpty() || static_cast<qint64>(area.width()) * area.height() > kMaxLayerPixels) return;
+  filterWork += work;
   QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
   layer.fill(Qt::transparent);
   {
@@ -288,6 +340,8 @@ void Painter::Impl::paint(const Player::Impl& player, QPainter& p, const QRectF&
     drawing = player.drawing;
   }
   player_ = &player;
+  fillWork = filterWork = 0;
+  complete = true;
   // A clip of several rectangles is painted one rectangle at a time: through a single
   // rectangle the painter blends edges exactly as without a clip, so a repainted area
   // (see repaintArea) matches a full drawing to the last bit.
@@ -339,10 +393,13 @@ Painter::~Painter() = default;
 Painter::Painter(Painter&&) noexcept = default;
 Painter& Painter::operator=(Painter&&) noexcept = default;
 
-void Painter::paint(const Player& player, QPainter& p, const QRectF& target) {
-  if (!player.d || target.isEmpty()) return;
+bool Painter::paint(const Player& player, QPainter& p, const QRectF& target) {
+  if (!player.d || target.isEmpty()) return true;
   d->paint(*player.d, p, target);
+  return d->complete;
 }
+
+void Painter::setDeadline(QDeadlineTimer deadline) { d->deadline = deadline; }
 
 void Player::paint(QPainter& p, const QRectF& target) const {
   // Drawn once: nothing to keep for a next frame.

@@ -304,6 +304,7 @@ class Parser : public ParseContext {
       }
       r.align();
     }
+    if (out.size() > static_cast<size_t>(limits_.maxFiltersPerObject)) out.resize(limits_.maxFiltersPerObject);
     return !r.failed() || fail("truncated filter list");
   }
 
@@ -337,7 +338,7 @@ class Parser : public ParseContext {
       // The actions run when the button is released over it.
       ButtonAction a;
       a.conditions = ButtonAction::OverDownToOverUp;
-      a.actions = readActions(r.current(), r.remaining());
+      a.actions = readActions(r.current(), r.remaining(), actionSteps_);
       if (!a.actions.empty()) b.actions.push_back(std::move(a));
     } else {
       r.u8();  // track as menu
@@ -354,7 +355,7 @@ class Parser : public ParseContext {
           ButtonAction action;
           action.conditions = a.u16();
           const size_t length = size >= 4 && size - 4u <= a.remaining() ? size - 4u : a.remaining();
-          action.actions = readActions(a.current(), length);
+          action.actions = readActions(a.current(), length, actionSteps_);
           if (!spend(1)) return false;
           b.actions.push_back(std::move(action));
           if (size == 0) break;
@@ -415,7 +416,7 @@ class Parser : public ParseContext {
           }
           break;
         case kDoAction: {
-          auto actions = readActions(body.current(), body.remaining());
+          auto actions = readActions(body.current(), body.remaining(), actionSteps_);
           if (!spend(static_cast<qsizetype>(actions.size()))) return false;
           for (auto& a : actions) pending.actions.push_back(std::move(a));
           pendingUsed = pendingUsed || !actions.empty();

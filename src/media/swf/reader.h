@@ -18,6 +18,10 @@ struct ReaderLimits {
   int maxBitmapSide = 8192;
   qsizetype maxBitmapBytes = qsizetype{64} * 1024 * 1024;
   // All encoded bitmap data of a movie together is bounded by the file (or inflated) size.
+  // Action records followed by all the action lists of a movie together (loops included).
+  int64_t maxActionSteps = 1'000'000;
+  // Filters kept on one object (the first ones; authoring tools stack a few).
+  int maxFiltersPerObject = 16;
 };
 
 // Returns false and sets *error (if given) when the bytes are not a movie this reader

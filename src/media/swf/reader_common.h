@@ -159,6 +159,7 @@ class ParseContext {
   Movie& movie_;
   const ReaderLimits& limits_;
   qsizetype items_ = 0;
+  int64_t actionSteps_ = limits_.maxActionSteps;  // left for the movie's action lists
 };
 
 void readRect(BitReader& r, Rect& rect);

@@ -34,15 +34,33 @@ void appendEdge(QPainterPath& path, const DirectedEdge& e) {
 }
 
 // Chains edges end to start into loops. Edges of a fill meet at exactly equal integer
-// points, so a hash of the start point finds the next edge.
+// points, so a hash of the start point finds the next edge: of those starting there, the
+// latest in the file not yet used. Each edge is looked at a bounded number of times, so
+// many edges meeting at one point (spokes) cost no more than as many apart.
 QPainterPath chainLoops(const std::vector<DirectedEdge>& edges, Qt::FillRule rule) {
   QPainterPath path;
   path.setFillRule(rule);
   if (edges.empty()) return path;
-  std::unordered_multimap<uint64_t, size_t> byStart;
+  // The edges starting at each point, in file order; those past `unused` are all used.
+  struct Starts {
+    std::vector<uint32_t> edges;
+    size_t unused = 0;
+  };
+  std::unordered_map<uint64_t, Starts> byStart;
   byStart.reserve(edges.size());
-  for (size_t i = 0; i < edges.size(); ++i) byStart.emplace(pointKey(edges[i].x0, edges[i].y0), i);
+  for (size_t i = 0; i < edges.size(); ++i) byStart[pointKey(edges[i].x0, edges[i].y0)].edges.push_back(uint32_t(i));
+  for (auto& [key, starts] : byStart) starts.unused = starts.edges.size();
   std::vector<bool> used(edges.size(), false);
+  auto nextFrom = [&](uint64_t key) -> const DirectedEdge* {
+    auto it = byStart.find(key);
+    if (it == byStart.end()) return nullptr;
+    Starts& s = it->second;
+    while (s.unused > 0 && used[s.edges[s.unused - 1]]) --s.unused;
+    if (s.unused == 0) return nullptr;
+    const uint32_t i = s.edges[--s.unused];
+    used[i] = true;
+    return &edges[i];
+  };
   for (size_t first = 0; first < edges.size(); ++first) {
     if (used[first]) continue;
     used[first] = true;
@@ -53,16 +71,7 @@ QPainterPath chainLoops(const std::vector<DirectedEdge>& edges, Qt::FillRule rul
     for (;;) {
       const uint64_t key = pointKey(e->x1, e->y1);
       if (key == startKey) break;
-      auto [lo, hi] = byStart.equal_range(key);
-      const DirectedEdge* next = nullptr;
-      for (auto it = lo; it != hi; ++it) {
-        if (!used[it->second]) {
-          used[it->second] = true;
-          next = &edges[it->second];
-          byStart.erase(it);
-          break;
-        }
-      }
+      const DirectedEdge* next = nextFrom(key);
       if (!next) break;  // an open chain: closed by a straight line
       appendEdge(path, *next);
       e = next;
@@ -265,7 +274,7 @@ namespace {
 // The texture of a bitmap fill over `path`: clipped fills get the bitmap's edge pixels
 // repeated outwards as far as the path reaches (within a bound), so that outside the
 // bitmap the edge colours continue; repeating fills use the bitmap as it is.
-void prepareTexture(FillGeometry& f, const QImage& image) {
+void prepareTexture(FillGeometry& f, const QImage& image, qint64* pixelBytes) {
   const FillStyle& fill = *f.style;
   const QTransform m = toQTransform(fill.matrix);
   bool invertible = false;
@@ -281,10 +290,12 @@ void prepareTexture(FillGeometry& f, const QImage& image) {
   auto pad = [](double beyond) { return static_cast<int>(std::clamp(std::ceil(beyond) + 2, 1.0, double(kMaxPad))); };
   const int w = image.width(), h = image.height();
   const int left = pad(-r.left()), top = pad(-r.top()), right = pad(r.right() - w), bottom = pad(r.bottom() - h);
-  if (qint64(w + left + right) * (h + top + bottom) * 4 > ReaderLimits{}.maxBitmapBytes) {
+  const qint64 bytes = qint64(w + left + right) * (h + top + bottom) * 4;
+  if (bytes > ReaderLimits{}.maxBitmapBytes || (pixelBytes && bytes > *pixelBytes)) {
     f.texture = image;  // too far to extend: the bitmap alone
     return;
   }
+  if (pixelBytes) *pixelBytes -= bytes;
   QImage t(w + left + right, h + top + bottom, QImage::Format_ARGB32_Premultiplied);
   if (t.isNull()) return;
   for (int y = 0; y < t.height(); ++y) {
@@ -296,6 +307,12 @@ void prepareTexture(FillGeometry& f, const QImage& image) {
   }
   f.texture = t;
   f.textureTransform = QTransform::fromTranslate(-left, -top) * m;
+}
+
+void addCost(ShapeGeometry& g, const QPainterPath& path) {
+  const int n = path.elementCount();
+  g.elements += size_t(n);
+  for (int i = 1; i < n; ++i) g.rows += std::abs(path.elementAt(i).y - path.elementAt(i - 1).y);
 }
 
 QImage transformed(const QImage& image, const ColorTransform& cx) {
@@ -426,7 +443,7 @@ void drawStroke(QPainter& p, const StrokeGeometry& s, const ColorTransform& cx, 
   p.setTransform(t);
 }
 
-ShapeGeometry buildShapeGeometry(const Shape& shape, const BitmapLookup& bitmaps) {
+ShapeGeometry buildShapeGeometry(const Shape& shape, const BitmapLookup& bitmaps, qint64* pixelBytes) {
   ShapeGeometry g;
   const ColorTransform identity;
   for (const StyleGroup& group : shape.groups) {
@@ -440,7 +457,7 @@ ShapeGeometry buildShapeGeometry(const Shape& shape, const BitmapLookup& bitmaps
                      std::move(seams[i]), std::move(areas[i])};
       if (f.style->kind == FillKind::Bitmap) {
         const QImage* image = bitmaps ? bitmaps(f.style->bitmapId) : nullptr;
-        if (image) prepareTexture(f, *image);
+        if (image) prepareTexture(f, *image, pixelBytes);
         if (!f.texture.isNull()) {
           f.brush = QBrush(f.texture);
           f.brush.setTransform(f.textureTransform);
@@ -460,6 +477,8 @@ ShapeGeometry buildShapeGeometry(const Shape& shape, const BitmapLookup& bitmaps
       }
       gg.strokes.push_back({std::move(strokes[i]), &group.lines[i], std::move(pen), std::move(outline)});
     }
+    for (const FillGeometry& f : gg.fills) addCost(g, f.path);
+    for (const StrokeGeometry& s : gg.strokes) addCost(g, s.pen.isCosmetic() ? s.path : s.outline);
     g.groups.push_back(std::move(gg));
   }
   return g;
@@ -472,53 +491,109 @@ QPainterPath ShapeGeometry::coverage() const {
   return all;
 }
 
-RenderCache::RenderCache(const Movie& movie) : movie_(&movie) {
-  bitmaps_.reserve(movie.bitmaps.size());
-  for (const Bitmap& b : movie.bitmaps) bitmaps_.push_back(decodeBitmap(b, movie.jpegTables));
-  const BitmapLookup lookup = [this](uint16_t id) { return bitmap(id); };
-  shapes_.reserve(movie.shapes.size());
-  for (const Shape& s : movie.shapes) shapes_.push_back(buildShapeGeometry(s, lookup));
-  auto build = [&](Shape shape) {
-    auto b = std::make_shared<Built>();
-    b->shape = std::move(shape);
-    b->geometry = buildShapeGeometry(b->shape, lookup);
-    return std::shared_ptr<const Built>(std::move(b));
-  };
-  for (const Text& t : movie.texts) texts_.push_back(build(textShape(t, movie)));
-  for (const EditText& t : movie.editTexts) editTexts_.push_back(build(editTextShape(t, movie)));
+RenderCache::RenderCache(const Movie& movie, const RenderBudget& budget)
+    : movie_(&movie), budget_(budget), pixelBytesLeft_(budget.pixelBytes), edgesLeft_(budget.builtEdges) {
+  bitmaps_.resize(movie.bitmaps.size());
+  shapes_.resize(movie.shapes.size());
+  texts_.resize(movie.texts.size());
+  editTexts_.resize(movie.editTexts.size());
   morphs_.resize(movie.morphs.size());
 }
 
 const QImage* RenderCache::bitmap(uint16_t id) const {
+  std::lock_guard lock(mutex_);
+  return bitmapLocked(id);
+}
+
+// Decoded when first drawn, within what is left of the movie's pixel budget.
+const QImage* RenderCache::bitmapLocked(uint16_t id) const {
   const CharacterRef* ref = movie_->find(id);
   if (!ref || ref->kind != CharacterKind::Bitmap || ref->index >= bitmaps_.size()) return nullptr;
-  const QImage& image = bitmaps_[ref->index];
-  return image.isNull() ? nullptr : &image;
+  auto& image = bitmaps_[ref->index];
+  if (!image) {
+    ReaderLimits limits;
+    limits.maxBitmapBytes = std::min(limits.maxBitmapBytes, pixelBytesLeft_);
+    image = std::make_unique<QImage>(decodeBitmap(movie_->bitmaps[ref->index], movie_->jpegTables, limits));
+    pixelBytesLeft_ -= image->sizeInBytes();
+  }
+  return image->isNull() ? nullptr : image.get();
+}
+
+std::shared_ptr<const RenderCache::Built> RenderCache::build(Shape shape, bool keptForGood) const {
+  auto b = std::make_shared<Built>();
+  b->shape = std::move(shape);
+  if (affordable(b->shape, keptForGood))
+    b->geometry = buildShapeGeometry(
+        b->shape, [this](uint16_t id) { return bitmapLocked(id); }, &pixelBytesLeft_);
+  return b;
+}
+
+// Whether a shape is within the budget of one shape and, when it is kept for good, of what is left of the movie's
+// (where it is then counted).
+bool RenderCache::affordable(const Shape& shape, bool keptForGood) const {
+  size_t edges = 0;
+  for (const StyleGroup& g : shape.groups) edges += g.edges.size();
+  if (edges > budget_.shapeEdges) return false;
+  if (!keptForGood) return true;
+  if (edges > edgesLeft_) return false;
+  edgesLeft_ -= edges;
+  return true;
+}
+
+const ShapeGeometry& RenderCache::shape(uint32_t index) const {
+  std::lock_guard lock(mutex_);
+  auto& g = shapes_[index];
+  if (!g) {
+    const Shape& s = movie_->shapes[index];
+    g = std::make_unique<const ShapeGeometry>(
+        affordable(s, true) ? buildShapeGeometry(
+                                  s, [this](uint16_t id) { return bitmapLocked(id); }, &pixelBytesLeft_)
+                            : ShapeGeometry{});
+  }
+  return *g;
+}
+
+// A morph shape at one ratio; the ratios met are kept, up to 64 of each morph shape and while the edges of all
+// those kept stay within the budget.
+std::shared_ptr<const RenderCache::Built> RenderCache::morphAt(uint32_t index, uint16_t ratio) const {
+  KeptMorphs& kept = morphs_[index];
+  auto it = kept.byRatio.find(ratio);
+  if (it != kept.byRatio.end()) return it->second;
+  constexpr size_t kMaxRatiosKept = 64;
+  const MorphShape& morph = movie_->morphs[index];
+  size_t edges = 0;
+  for (const StyleGroup& g : morph.start.groups) edges += g.edges.size();
+  if (kept.byRatio.size() >= kMaxRatiosKept || keptMorphEdges_ + edges > budget_.keptMorphEdges) {
+    keptMorphEdges_ -= kept.edges;
+    kept = {};
+  }
+  std::shared_ptr<const Built> built = build(edges <= budget_.shapeEdges ? morphShapeAt(morph, ratio) : Shape{}, false);
+  if (keptMorphEdges_ + edges <= budget_.keptMorphEdges) {
+    kept.byRatio.emplace(ratio, built);
+    kept.edges += edges;
+    keptMorphEdges_ += edges;
+  }
+  return built;
 }
 
 std::shared_ptr<const ShapeGeometry> RenderCache::geometry(const CharacterRef& ref, uint16_t ratio) const {
   auto of = [](const std::shared_ptr<const Built>& b) { return std::shared_ptr<const ShapeGeometry>(b, &b->geometry); };
+  std::lock_guard lock(mutex_);
   switch (ref.kind) {
     case CharacterKind::Shape:
-      return std::shared_ptr<const ShapeGeometry>(std::shared_ptr<const void>(), &shapes_[ref.index]);
-    case CharacterKind::Text:
-      return of(texts_[ref.index]);
-    case CharacterKind::EditText:
-      return of(editTexts_[ref.index]);
-    case CharacterKind::Morph: {
-      std::lock_guard lock(morphMutex_);
-      auto& cache = morphs_[ref.index];
-      auto it = cache.find(ratio);
-      if (it != cache.end()) return of(it->second);
-      constexpr size_t kMaxRatiosKept = 64;
-      if (cache.size() >= kMaxRatiosKept) cache.clear();
-      auto b = std::make_shared<Built>();
-      b->shape = morphShapeAt(movie_->morphs[ref.index], ratio);
-      b->geometry = buildShapeGeometry(b->shape, [this](uint16_t id) { return bitmap(id); });
-      std::shared_ptr<const Built> built = std::move(b);
-      cache.emplace(ratio, built);
-      return of(built);
+      return std::shared_ptr<const ShapeGeometry>(std::shared_ptr<const void>(), &shape(ref.index));
+    case CharacterKind::Text: {
+      auto& b = texts_[ref.index];
+      if (!b) b = build(textShape(movie_->texts[ref.index], *movie_), true);
+      return of(b);
     }
+    case CharacterKind::EditText: {
+      auto& b = editTexts_[ref.index];
+      if (!b) b = build(editTextShape(movie_->editTexts[ref.index], *movie_), true);
+      return of(b);
+    }
+    case CharacterKind::Morph:
+      return of(morphAt(ref.index, ratio));
     default:
       return nullptr;
   }

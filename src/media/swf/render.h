@@ -56,6 +56,10 @@ struct GroupGeometry {
 
 struct ShapeGeometry {
   std::vector<GroupGeometry> groups;
+  // What filling it costs: the elements of its paths, and the rows they cross (in twips, summed over the
+  // elements), which the painter's rasteriser walks one by one.
+  size_t elements = 0;
+  double rows = 0;
   // The area the shape covers, for when it masks a clip layer.
   QPainterPath coverage() const;
 };
@@ -77,7 +81,9 @@ std::vector<QPainterPath> assembleStrokes(const StyleGroup& group);
 // Decoded bitmap of a character id, nullptr when there is none.
 using BitmapLookup = std::function<const QImage*(uint16_t id)>;
 
-ShapeGeometry buildShapeGeometry(const Shape& shape, const BitmapLookup& bitmaps = {});
+// Bitmap fills that are clipped get a texture of their own, its edge pixels repeated outwards; `pixelBytes`, when
+// given, is what such textures may take, and is lessened by what they take.
+ShapeGeometry buildShapeGeometry(const Shape& shape, const BitmapLookup& bitmaps = {}, qint64* pixelBytes = nullptr);
 // Gradients and solid colours; bitmap fills need their texture (see drawFill).
 QBrush makeBrush(const FillStyle& fill, const ColorTransform& cx);
 QPen makePen(const LineStyle& line, const ColorTransform& cx);
@@ -98,10 +104,25 @@ std::vector<Rgba> gradientRamp(const FillStyle& fill, const ColorTransform& cx);
 // A morph shape at `ratio` (0 = start, 65535 = end): edges, fills and lines interpolated.
 Shape morphShapeAt(const MorphShape& morph, uint16_t ratio);
 
+// What a movie may cost as drawn, whatever its file holds. Past a budget the movie draws what it can: a bitmap
+// beyond the pixel budget draws nothing, nor does a morph shape or text beyond the edge budget.
+struct RenderBudget {
+  // Decoded bitmaps and the textures made of them, all together.
+  qint64 pixelBytes = qint64{256} * 1024 * 1024;
+  // Edges of one shape, morph shape at a ratio, or text's glyphs together.
+  size_t shapeEdges = 500'000;
+  // Edges of all the shapes and texts built, together (morph shapes are built again as their ratio changes).
+  size_t builtEdges = 3'000'000;
+  // Edges of the morph shapes kept at their ratios, all together.
+  size_t keptMorphEdges = 2'000'000;
+};
+
+// The geometry of a movie's characters, each built when first drawn (bitmaps decoded then) and kept with the
+// movie. Safe to use from several threads.
 class RenderCache {
  public:
-  explicit RenderCache(const Movie& movie);
-  const ShapeGeometry& shape(uint32_t index) const { return shapes_[index]; }
+  explicit RenderCache(const Movie& movie, const RenderBudget& budget = {});
+  const ShapeGeometry& shape(uint32_t index) const;
   // The geometry of a character drawn as a shape: shapes, morph shapes at `ratio`, static
   // and edit texts; nullptr for anything else.
   std::shared_ptr<const ShapeGeometry> geometry(const CharacterRef& ref, uint16_t ratio = 0) const;
@@ -112,12 +133,25 @@ class RenderCache {
     Shape shape;
     ShapeGeometry geometry;
   };
+  std::shared_ptr<const Built> build(Shape shape, bool keptForGood) const;
+  bool affordable(const Shape& shape, bool keptForGood) const;
+  const QImage* bitmapLocked(uint16_t id) const;
+  std::shared_ptr<const Built> morphAt(uint32_t index, uint16_t ratio) const;
+
   const Movie* movie_;
-  std::vector<QImage> bitmaps_;
-  std::vector<ShapeGeometry> shapes_;
-  std::vector<std::shared_ptr<const Built>> texts_, editTexts_;
-  mutable std::mutex morphMutex_;
-  mutable std::vector<std::map<uint16_t, std::shared_ptr<const Built>>> morphs_;  // per morph, by ratio
+  const RenderBudget budget_;
+  mutable std::recursive_mutex mutex_;
+  mutable qint64 pixelBytesLeft_;
+  mutable size_t edgesLeft_;
+  mutable std::vector<std::unique_ptr<QImage>> bitmaps_;  // null until decoded
+  mutable std::vector<std::unique_ptr<const ShapeGeometry>> shapes_;
+  mutable std::vector<std::shared_ptr<const Built>> texts_, editTexts_;
+  struct KeptMorphs {
+    std::map<uint16_t, std::shared_ptr<const Built>> byRatio;
+    size_t edges = 0;
+  };
+  mutable std::vector<KeptMorphs> morphs_;  // per morph shape
+  mutable size_t keptMorphEdges_ = 0;       // of all of them
 };
 
 }  // namespace swf

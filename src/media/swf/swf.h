@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QDeadlineTimer>
 #include <QPointF>
 #include <QRectF>
 #include <QRegion>
@@ -94,7 +95,12 @@ class Painter {
   Painter(Painter&&) noexcept;
   Painter& operator=(Painter&&) noexcept;
 
-  void paint(const Player& player, QPainter& p, const QRectF& target);
+  // Draws as Player::paint() does. What one drawing may cost is bounded: past its budget the
+  // frame draws what the budget allows. False when the deadline passed first and the
+  // drawing was cut short: the frame is not whole, and is better not shown.
+  bool paint(const Player& player, QPainter& p, const QRectF& target);
+  // When every later paint() must end (none by default).
+  void setDeadline(QDeadlineTimer deadline);
 
  private:
   friend class Player;

@@ -17,6 +17,10 @@ namespace swf {
 
 namespace {
 
+// The edges one text may copy from its glyphs: a glyph that would pass it is left out, so a field repeating a
+// huge glyph costs no more than this.
+constexpr size_t kMaxTextEdges = 200'000;
+
 // Collects outlines into one style group with a solid fill per colour. Glyph outlines
 // mark their inside with fill style 1 on either side; the loops they make are oriented
 // by the side, so they fill with the non-zero rule (holes stay holes, overlaps join).
@@ -40,6 +44,7 @@ class OutlineBuilder {
   }
 
   void addGlyph(const std::vector<Edge>& glyph, const QTransform& m, uint16_t fill) {
+    if (group().edges.size() + glyph.size() > kMaxTextEdges) return;  // the glyphs that fit are drawn
     for (const Edge& e : glyph) {
       Edge o;
       map(m, e.x0, e.y0, o.x0, o.y0);
@@ -78,6 +83,7 @@ class OutlineBuilder {
 
   // Outlines of a painter path (device text), converted to quadratic edges.
   void addPath(const QPainterPath& path, const QTransform& m, uint16_t fill) {
+    if (group().edges.size() + size_t(path.elementCount()) > kMaxTextEdges) return;
     QPointF start, pen;
     auto point = [&](QPointF p, int32_t& x, int32_t& y) { map(m, p.x(), p.y(), x, y); };
     auto line = [&](QPointF to) {

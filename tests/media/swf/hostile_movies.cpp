@@ -1,0 +1,42 @@
+// Writes the hostile movies at full size into a folder, one file a kind, for measuring how the player bears them
+// (tests/media/swf/measure-hostile.sh runs swf2png on each).
+//
+//   swf_hostile_movies OUTDIR
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+
+#include "hostile.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: swf_hostile_movies OUTDIR\n");
+    return 2;
+  }
+  namespace h = swftest::hostile;
+  const struct {
+    const char* name;
+    QByteArray (*make)();
+  } kinds[] = {
+      {"zigzag-100k", [] { return h::zigzag(100'000); }},
+      {"edges-1M", [] { return h::zigzag(1'000'000); }},
+      {"spokes-200k", [] { return h::spokes(200'000); }},
+      {"filtered-100x3", [] { return h::filtered(100, 1); }},
+      {"filters-255", [] { return h::filtered(1, 85); }},
+      {"lossless-60x64MiB", [] { return h::losslessBitmaps(60, 8192, 2047); }},
+      {"jpegs-200x8192x2047", [] { return h::declaredJpegs(200, 8192, 2047); }},
+      {"doaction-1.5M", [] { return h::actionFlood(1'500'000); }},
+      {"sprites-65000-deep", [] { return h::spriteChain(65'000); }},
+      {"sprites-10000-deep", [] { return h::spriteChain(10'000); }},
+  };
+  QDir().mkpath(QString::fromLocal8Bit(argv[1]));
+  for (const auto& k : kinds) {
+    QFile f(QString::fromLocal8Bit(argv[1]) + "/" + k.name + ".swf");
+    if (!f.open(QIODevice::WriteOnly) || f.write(k.make()) < 0) {
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
+      return 1;
+    }
+    std::printf("%s\n", qPrintable(f.fileName()));
+  }
+  return 0;
+}

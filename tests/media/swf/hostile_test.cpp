@@ -1,0 +1,113 @@
+// Movies built to cost unbounded time or memory, each read and drawn within the budgets of a movie: past a budget
+// the movie draws what it can and goes on playing. Small versions of each kind, with small budgets where the
+// kind is about a budget.
+#include "hostile.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <functional>
+
+#include "movie_cache.h"
+#include "painting.h"
+#include "swf.h"
+
+using namespace swftest;
+
+namespace {
+
+QImage draw(const std::shared_ptr<const swf::Movie>& m, int frames = 1) {
+  swf::Player player(m);
+  swf::Painter painter;
+  QImage image(640, 480, QImage::Format_RGB32);
+  for (int f = 0; f < frames; ++f) {
+    QPainter p(&image);
+    EXPECT_TRUE(painter.paint(player, p, QRectF(0, 0, 640, 480)));
+    p.end();
+    player.advance();
+  }
+  return image;
+}
+
+int decodedBitmaps(const std::shared_ptr<const swf::Movie>& m, int count) {
+  auto cache = swf::renderCacheOf(m);
+  int decoded = 0;
+  for (int i = 0; i < count; ++i) decoded += cache->bitmap(uint16_t(2 * i + 1)) != nullptr;
+  return decoded;
+}
+
+}  // namespace
+
+TEST(SwfHostile, EachKindDrawsWithinItsBudget) {
+  swf::RenderBudget small;
+  small.shapeEdges = 1000;
+  small.pixelBytes = 2 * 64 * 64 * 4 + 100;
+  const struct {
+    const char* kind;
+    QByteArray bytes;
+    swf::RenderBudget budget;
+    std::function<void(const std::shared_ptr<const swf::Movie>&)> check;
+  } rows[] = {
+      {"zig-zag within the shape budget", hostile::zigzag(800), small,
+       [](const auto& m) { EXPECT_NE(draw(m).pixel(320, 240), qRgb(255, 255, 255)); }},
+      {"zig-zag past it: nothing of it", hostile::zigzag(1200), small,
+       [](const auto& m) { EXPECT_EQ(draw(m).pixel(320, 240), qRgb(255, 255, 255)); }},
+      {"spokes into one point",
+       hostile::spokes(10000),
+       {},
+       [](const auto& m) { EXPECT_TRUE(near(draw(m).pixel(320, 100), 40, 40, 200)); }},
+      {"lossless bitmaps past the pixel budget", hostile::losslessBitmaps(4, 64, 64), small,
+       [](const auto& m) {
+         draw(m);
+         EXPECT_EQ(decodedBitmaps(m, 4), 2);
+       }},
+      {"JPEGs declaring more than they hold", hostile::declaredJpegs(3, 64, 64), small,
+       [](const auto& m) {
+         draw(m);
+         EXPECT_LE(decodedBitmaps(m, 3), 2);
+       }},
+      {"filters stacked on one object",
+       hostile::filtered(2, 85),
+       {},
+       [](const auto& m) {
+         const auto& place = std::get<swf::PlaceCommand>(m->timeline.frames[0].commands.at(1));
+         ASSERT_TRUE(place.filters.has_value());
+         EXPECT_EQ(place.filters->size(), 16u);
+       }},
+      {"a deep sprite chain",
+       hostile::spriteChain(3000),
+       {},
+       [](const auto& m) {
+         EXPECT_FALSE(swf::Player(m).animates());
+         draw(m, 2);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.kind);
+    QString error;
+    auto m = swf::parseMovie(row.bytes, swf::ReaderLimits{}, row.budget, &error);
+    ASSERT_NE(m, nullptr) << error.toStdString();
+    row.check(m);
+  }
+}
+
+TEST(SwfHostile, ActionListsShareOneAllowanceOfSteps) {
+  // Two frames: a flood of lists that loop on themselves, then a stop. Within the allowance the stop is read and
+  // the movie stays on its first frame; a flood past it leaves the rest of the movie's actions unread.
+  auto stopAfter = [](int lists) {
+    QByteArray tags;
+    for (int i = 0; i < lists; ++i) tags += doAction(record(0x99, Bits().u16(uint16_t(-5)).bytes()));
+    return movie(tags + doAction(actionStop()) + showFrame() + showFrame() + end(), 2000, 2000, 12 << 8, 2);
+  };
+  swf::ReaderLimits limits;
+  limits.maxActionSteps = 5 * 4096;
+  for (const auto& [lists, stops] : {std::pair{3, true}, std::pair{6, false}}) {
+    SCOPED_TRACE(lists);
+    auto m = swf::parseMovie(stopAfter(lists), limits, swf::RenderBudget{});
+    ASSERT_NE(m, nullptr);
+    swf::Player player(m);
+    player.advance();
+    EXPECT_EQ(player.currentFrame(), stops ? 0 : 1);
+  }
+}

@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""A hostile movie in place of the story's "dc.swf", on a real X server: the story screen opens, F11 turns it to
+full screen and back, its close button closes it and the menu's ends the program, each answered while the movie
+plays. The times of the answers are printed (the targets are 0.5 s for F11 and 1 s for closing).
+
+    hostile_movie_test.py --program PATH/tarvelo --movies DIR --make-movies PATH/swf_hostile_movies [--kind NAME]
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from xdisplay import Display  # noqa: E402
+
+MENU = "Tarvelo - Ana Ekran"
+STORY = "Tarvelo - Hikaye"
+ANSWERED = 10.0  # seconds: far past the targets, only so that a program that never answers fails
+failures = []
+
+
+def check(name, cond, detail=""):
+    print(("ok   " if cond else "FAIL ") + name + (f": {detail}" if detail and not cond else ""))
+    if not cond:
+        failures.append(name)
+
+
+def until(cond, timeout=ANSWERED):
+    """Seconds until `cond()` held, or None when it did not within `timeout`."""
+    start = time.monotonic()
+    while time.monotonic() - start < timeout:
+        if cond():
+            return time.monotonic() - start
+        time.sleep(0.01)
+    return None
+
+
+def story_screen(a, display, folder, kind):
+    proc = subprocess.Popen([os.path.join(folder, "tarvelo")], env=display.env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        menu = display.find(MENU)
+        check(f"{kind}: the menu opens", menu is not None)
+        if menu is None:
+            return
+        x, y, _, _ = display.geometry(menu)
+        display.xdotool("mousemove", "--sync", str(x + 220), str(y + 123 + 18))
+        display.xdotool("click", "1")
+        story = display.find(STORY, ANSWERED)
+        check(f"{kind}: the story screen opens", story is not None)
+        if story is None:
+            return
+        display.xdotool("windowfocus", "--sync", story)
+        time.sleep(0.5)  # the movie plays
+        display.xdotool("key", "F11")
+        full = until(lambda: display.geometry(story)[2:] == (1920, 1080))
+        check(f"{kind}: F11 is answered", full is not None)
+        display.xdotool("key", "F11")
+        back = until(lambda: display.geometry(story)[2:] == (640, 480))
+        check(f"{kind}: F11 again is answered", back is not None)
+        # The close box is drawn in full screen (a window has its frame's): once more full screen, and closed.
+        display.xdotool("key", "F11")
+        until(lambda: display.geometry(story)[2:] == (1920, 1080))
+        display.xdotool("mousemove", "--sync", str(1920 - 32), str(32))
+        display.xdotool("click", "1")
+        closed = until(lambda: display.find(STORY, 0) is None)
+        check(f"{kind}: the close button closes the story", closed is not None)
+        fmt = lambda t: "no answer" if t is None else f"{t:.2f} s"  # noqa: E731
+        print(f"     {kind}: F11 {fmt(full)}, F11 back {fmt(back)}, close {fmt(closed)}")
+        menu = display.find(MENU, ANSWERED)
+        if menu:
+            display.xdotool("windowfocus", "--sync", menu)
+            if display.geometry(menu)[2:] != (1920, 1080):  # full screen holds for every screen once chosen
+                display.xdotool("key", "F11")
+                until(lambda: display.geometry(menu)[2:] == (1920, 1080))
+            display.xdotool("mousemove", "--sync", str(1920 - 32), str(32))
+            display.xdotool("click", "1")
+        try:
+            check(f"{kind}: the program ends", proc.wait(timeout=ANSWERED) == 0)
+        except subprocess.TimeoutExpired:
+            check(f"{kind}: the program ends", False)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--program", required=True)
+    ap.add_argument("--movies", required=True)
+    ap.add_argument("--make-movies", required=True)
+    ap.add_argument("--kind", action="append")
+    a = ap.parse_args()
+    kinds = a.kind or ["zigzag-100k", "filtered-100x3"]
+    folder = tempfile.mkdtemp(prefix="tarvelo-hostile-")
+    display = Display("1920x1080")
+    try:
+        for name in os.listdir(a.movies):
+            if name.endswith(".swf"):
+                shutil.copy2(os.path.join(a.movies, name), folder)
+        shutil.copy2(a.program, os.path.join(folder, "tarvelo"))
+        with open(os.path.join(folder, "skor.dat"), "wb") as f:
+            f.write(b"".join(b'"Test",32767\r\n' for _ in range(10)))
+        made = os.path.join(folder, "hostile")
+        subprocess.run([a.make_movies, made], check=True, capture_output=True)
+        for kind in kinds:
+            shutil.copy2(os.path.join(made, kind + ".swf"), os.path.join(folder, "dc.swf"))
+            story_screen(a, display, folder, kind)
+    finally:
+        display.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
+    print("FAILED: " + ", ".join(failures) if failures else "all passed")
+    sys.exit(1 if failures else 0)
