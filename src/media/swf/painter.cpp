@@ -20,7 +20,7 @@ constexpr int kMaxLayersPerPaint = 64;
 // Fill work: the elements of the paths filled and the rows of device pixels they cross, what the rasteriser
 // walks. Filter work: the pixels of each layer times the passes its filters make over them.
 constexpr double kMaxFillWork = 20e6;
-constexpr double kMaxFilterWork = 100e6;
+constexpr double kMaxFilterWork = 16e6;
 
 // How many times the filters go over each pixel of their layer.
 double filterPasses(const std::vector<Filter>& filters) {
