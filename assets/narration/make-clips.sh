@@ -60,7 +60,7 @@ stamp() { awk -v t="$1" 'BEGIN { ms = int(t * 1000 + 0.5); printf "%02d:%02d:%02
 add() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a + b }'; }
 silence() { sox -R -n -r "$rate" -c 1 -b 16 "$2" trim 0 "$1"; }
 
-# Where speech starts after a silence of at least 0.2 s in a 16-bit mono WAV file, in seconds: the onsets that the
+# Where speech starts after a silence of at least 0.15 s in a 16-bit mono WAV file, in seconds: the onsets that the
 # test compares with the cues.
 onsets() {
   python3 - "$1" <<'EOF'
@@ -70,9 +70,9 @@ rate, n = w.getframerate(), w.getnframes()
 samples = struct.unpack('<%dh' % n, w.readframes(n))
 window = rate // 100  # 10 ms
 loud = [max(abs(v) for v in samples[i:i + window]) > 1000 for i in range(0, n, window)]
-quiet, found = 20, []
+quiet, found = 15, []
 for i, l in enumerate(loud):
-    if l and quiet >= 20:
+    if l and quiet >= 15:
         found.append('%.2f' % (i / 100))
     quiet = 0 if l else quiet + 1
 print(' '.join(found))

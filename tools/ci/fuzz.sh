@@ -17,7 +17,7 @@ jobs=${JOBS:-2}
 # Line tables only, as in the sanitizer build: enough for the file and line of every frame of a report.
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -gline-tables-only -DNDEBUG" -DTARVELO_FUZZ=ON -DTARVELO_TESTS=ON -DTARVELO_BENCH=OFF -DTARVELO_WERROR=OFF
-cmake --build "$build" -j"$jobs" --target swf_fuzz_reader fuzz_score_file
+cmake --build "$build" -j"$jobs" --target swf_fuzz_reader fuzz_score_file fuzz_captions
 
 artifacts=$build/fuzz-artifacts
 mkdir -p "$artifacts"
@@ -41,4 +41,5 @@ run() {  # run NAME FUZZER MAX_LEN SEED_DIR...
 }
 run swf-reader "$build/swf_fuzz_reader" 65536 tests/media/swf/corpus
 run score-file "$build/fuzz_score_file" 4096 tests/scores/fixtures
+run captions "$build/fuzz_captions" 8192 tests/media/audio/captions
 exit $status

@@ -33,6 +33,7 @@ void AudioPlayer::setCommand(const QString& command) {
     // Opening again, the same file or another, leaves the new clip ready at its start.
     ++generation_;
     out_->open(fileName_);
+    openClip_ = fileName_;
     state_ = State::Ready;
   } else if (word == QLatin1String("play")) {
     if (state_ == State::Ready || state_ == State::Paused) {
@@ -51,6 +52,11 @@ void AudioPlayer::setCommand(const QString& command) {
       state_ = State::Closed;
     }
   }
+}
+
+std::int64_t AudioPlayer::position() const {
+  if (state_ == State::Closed || !out_) return -1;
+  return out_->position();
 }
 
 void AudioPlayer::outputEnded() {

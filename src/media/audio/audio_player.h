@@ -16,7 +16,9 @@ class AudioOutput {
   virtual void open(const QString& path) = 0;
   virtual void play() = 0;  // from the current position; returns at once
   virtual void pause() = 0;
-  virtual void close() = 0;     // stop and forget the clip
+  virtual void close() = 0;  // stop and forget the clip
+  // Where the open clip is, in milliseconds from its start (what has been heard of it); -1 when unknown.
+  virtual std::int64_t position() const { return -1; }
   std::function<void()> onEnd;  // raised on the UI thread when a playing clip reaches its end
 };
 
@@ -32,6 +34,12 @@ class AudioControl {
   virtual void setDeviceType(const QString&) = 0;
   virtual void setFileName(const QString&) = 0;  // full path of the file the next open uses
   virtual void setCommand(const QString&) = 0;
+  // Whether a clip is playing now (not paused, not at its end), and where it is, in milliseconds from its start
+  // (-1: unknown). The captions follow these.
+  virtual bool playing() const { return false; }
+  virtual std::int64_t position() const { return -1; }
+  // The clip that the last "open" opened, while it is open; empty otherwise.
+  virtual QString openClip() const { return {}; }
   std::function<void()> done;  // once per clip that "play" started and that played to its end
 };
 
@@ -46,6 +54,9 @@ class AudioPlayer : public AudioControl {
   void setDeviceType(const QString&) override;
   void setFileName(const QString&) override;
   void setCommand(const QString&) override;  // "open", "play", "pause", "close" in any letter case; others ignored
+  bool playing() const override { return state_ == State::Playing; }
+  std::int64_t position() const override;
+  QString openClip() const override { return state_ == State::Closed ? QString() : openClip_; }
 
  private:
   enum class State { Closed, Ready, Playing, Paused };
@@ -54,6 +65,7 @@ class AudioPlayer : public AudioControl {
   std::unique_ptr<AudioOutput> out_;
   QString deviceType_;
   QString fileName_;
+  QString openClip_;
   State state_ = State::Closed;
   // Bumped by every open and close: a Done queued for one clip is dropped once another clip has taken its
   // place.

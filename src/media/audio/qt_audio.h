@@ -18,12 +18,20 @@ class Clip {
   std::function<void()> onLoaded, onEnded, onFailed;
 };
 
+// A short sound effect, kept decoded on the sound device: play() returns at once and starts it over.
+class Effect {
+ public:
+  virtual ~Effect() = default;
+  virtual void play() = 0;
+};
+
 // Qt Multimedia, built into a module of its own (tarvelo-qtaudio beside the program): it and the thirty libraries
 // under it (PulseAudio, codecs, Kerberos, the network module) are loaded only when a clip may be heard, so a
 // machine without a sound server never maps them.
 struct QtAudio {
   bool (*hasOutput)();  // the system has a sound device
   std::unique_ptr<Clip> (*open)(const QString& path);
+  std::unique_ptr<Effect> (*effect)(const QString& path);  // a 16-bit WAV file; a missing one stays silent
 };
 
 // The module's entry, or nullptr when it is missing or cannot be loaded. Loaded once.

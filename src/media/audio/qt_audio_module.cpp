@@ -4,6 +4,7 @@
 #include <QAudioOutput>
 #include <QMediaDevices>
 #include <QMediaPlayer>
+#include <QSoundEffect>
 #include <QUrl>
 
 #include "qt_audio.h"
@@ -60,14 +61,29 @@ class QtClip final : public Clip {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+class QtEffect final : public Effect {
+ public:
+  explicit QtEffect(const QString& path) { sound_.setSource(QUrl::fromLocalFile(path)); }
+  // Started over when it comes again while still sounding: two quick catches give two chimes.
+  void play() override {
+    sound_.stop();
+    sound_.play();
+  }
+
+ private:
+  QSoundEffect sound_;
+};
+
 bool hasOutput() { return !QMediaDevices::audioOutputs().isEmpty(); }
 
 std::unique_ptr<Clip> open(const QString& path) { return std::make_unique<QtClip>(path); }
+
+std::unique_ptr<Effect> effect(const QString& path) { return std::make_unique<QtEffect>(path); }
 
 }  // namespace
 }  // namespace media
 
 extern "C" Q_DECL_EXPORT const media::QtAudio* tarveloQtAudio() {
-  static const media::QtAudio audio{&media::hasOutput, &media::open};
+  static const media::QtAudio audio{&media::hasOutput, &media::open, &media::effect};
   return &audio;
 }

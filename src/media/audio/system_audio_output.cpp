@@ -105,6 +105,13 @@ class SystemAudioOutput final : public AudioOutput {
     }
   }
 
+  std::int64_t position() const override {
+    if (clip_) return clip_->position();
+    if (!silent_ || lengthMs_ < 0) return -1;
+    const std::int64_t left = playing_ ? remainingMs_ - clock_->elapsedMs() : remainingMs_;
+    return std::clamp<std::int64_t>(lengthMs_ - left, 0, lengthMs_);
+  }
+
   void close() override {
     playing_ = false;
     silent_ = false;

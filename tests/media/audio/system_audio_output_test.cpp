@@ -123,20 +123,33 @@ TEST(SystemAudio, SilentSinkTimesTheClipAndKeepsPausedTime) {
   ASSERT_GT(length, 300);
   p.player->setFileName(kClip);
   p.player->setCommand("open");
+  EXPECT_EQ(p.player->position(), 0);
   p.player->setCommand("play");
   clock.pass(300);
   p.player->setCommand("pause");
+  // Where the clip stands is what has played of it, and a pause holds it there: the captions follow it.
+  EXPECT_EQ(p.player->position(), 300);
+  EXPECT_FALSE(p.player->playing());
   clock.pass(10 * kClipMs);
   settle();
   EXPECT_EQ(*p.count, 0);
+  EXPECT_EQ(p.player->position(), 300);
   p.player->setCommand("play");
+  EXPECT_TRUE(p.player->playing());
   EXPECT_EQ(clock.starts, (std::vector<std::int64_t>{length, length - 300})) << "played on from where it stopped";
-  clock.pass(length - 301);
+  clock.pass(100);
+  EXPECT_EQ(p.player->position(), 400);
+  clock.pass(length - 401);
   settle();
   EXPECT_EQ(*p.count, 0);
   clock.pass(1);
   settle();
   EXPECT_EQ(*p.count, 1);
+  EXPECT_FALSE(p.player->playing());
+  EXPECT_EQ(p.player->openClip(), kClip);
+  p.player->setCommand("close");
+  EXPECT_EQ(p.player->position(), -1);
+  EXPECT_EQ(p.player->openClip(), "");
 
   p.player->setFileName("/no/such/folder/kiz.mp3");
   p.player->setCommand("open");
