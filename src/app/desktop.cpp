@@ -45,7 +45,8 @@ void pauseAnswering(std::chrono::milliseconds duration) {
   loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
-Desktop::Desktop(const QString& scoreFolder, ui::Random* random) : keyRepeat(platformRepeatRate()) {
+Desktop::Desktop(const QString& scoreFolder, ui::Random* random)
+    : keyRepeat(platformRepeatRate()), effects(media::makeSystemSoundEffects()) {
   services.folder = QCoreApplication::applicationDirPath();
   services.scoreFolder = scoreFolder;
   services.random = random ? random : &clockRandom;
@@ -54,6 +55,7 @@ Desktop::Desktop(const QString& scoreFolder, ui::Random* random) : keyRepeat(pla
   services.keyRepeat = &keyRepeat;
   services.audio = [](const QString&) { return std::make_unique<media::AudioPlayer>(media::makeSystemAudioOutput()); };
   services.pause = pauseAnswering;
+  services.effects = effects.get();
   services.quit = [] { QCoreApplication::exit(0); };
   services.runtimeError = [](const QString& what) {
     qCritical("Tarvelo: run-time error: %s", qPrintable(what));

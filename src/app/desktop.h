@@ -3,7 +3,9 @@
 #include <QString>
 #include <QTimer>
 #include <chrono>
+#include <memory>
 
+#include "media/audio/sound_effects.h"
 #include "ui/program.h"
 #include "ui/view.h"
 #include "ui/widget_dialogs.h"
@@ -40,14 +42,15 @@ class TimerKeyRepeat : public ui::KeyRepeat {
 // is not lost, it comes after). Closing a window is refused, as while a box is open.
 void pauseAnswering(std::chrono::milliseconds duration);
 
-// The platform of the real program: windows, Qt's boxes, the system's sound, clock-seeded random numbers; movies
-// and clips from the folder of the executable, "skor.dat" from `scoreFolder`.
+// The platform of the real program: windows, Qt's boxes, the system's sound (clips and effects), clock-seeded random
+// numbers; movies, clips and sounds from the folder of the executable, "skor.dat" from `scoreFolder`.
 struct Desktop {
   explicit Desktop(const QString& scoreFolder, ui::Random* random = nullptr);
   ClockRandom clockRandom;
   ui::WidgetDialogs dialogs;
   ui::WidgetViews views;
   TimerKeyRepeat keyRepeat;
+  std::unique_ptr<media::SoundEffects> effects;
   ui::Program::Services services;
 };
 

@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
 
   app::Desktop desktop(app::scoreFolder(QCoreApplication::applicationDirPath(), app::userDataFolder()));
   desktop.views.setFullScreen(options.fullScreen);
+  desktop.services.captionsOn = options.captions;
+  desktop.services.soundsOn = options.sounds;
   screens::Screens screens;
   ui::Program program(desktop.services, screens.factory());
   program.start();

@@ -12,6 +12,9 @@ const char kHelp[] =
     "\n"
     "Seçenekler:\n"
     "  --fullscreen   Oyunu tam ekran başlatır. Oyun sırasında F11 tam ekranı açıp kapatır, Esc kapatır.\n"
+    "  --no-captions  Anlatımın altyazılarını göstermez. Hikaye ve Nasıl Oynanır ekranlarında C tuşu\n"
+    "                 altyazıları açıp kapatır.\n"
+    "  --no-sounds    Oyunun ses efektlerini çalmaz (sessiz sınıf). Oyun ekranında M tuşu sesleri açıp kapatır.\n"
     "  -h, --help     Bu yardımı gösterir.\n";
 
 }  // namespace
@@ -20,8 +23,12 @@ std::optional<EarlyExit> readOptions(const QStringList& arguments, Options& opti
   QCommandLineParser parser;
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   const QCommandLineOption fullScreen(QStringLiteral("fullscreen"));
+  const QCommandLineOption noCaptions(QStringLiteral("no-captions"));
+  const QCommandLineOption noSounds(QStringLiteral("no-sounds"));
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
   parser.addOption(fullScreen);
+  parser.addOption(noCaptions);
+  parser.addOption(noSounds);
   parser.addOption(help);
   const bool parsed = parser.parse(arguments);
   if (parser.isSet(help)) return EarlyExit{.code = 0, .out = QString::fromUtf8(kHelp)};
@@ -37,6 +44,8 @@ std::optional<EarlyExit> readOptions(const QStringList& arguments, Options& opti
   if (!wrong.isEmpty())
     return EarlyExit{.code = 2, .err = QStringLiteral("tarvelo: %1\nSeçenekler için: tarvelo --help\n").arg(wrong)};
   options.fullScreen = parser.isSet(fullScreen);
+  options.captions = !parser.isSet(noCaptions);
+  options.sounds = !parser.isSet(noSounds);
   return std::nullopt;
 }
 

@@ -9,6 +9,8 @@ namespace app {
 // What the command line asks of the program.
 struct Options {
   bool fullScreen = false;
+  bool captions = true;  // the narration's captions on the story and instructions screens
+  bool sounds = true;    // the game's sound effects
 };
 
 // The program ends at once: with what to print on standard output and standard error, and its exit code.

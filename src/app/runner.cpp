@@ -15,6 +15,7 @@
 
 #include "app/scripted.h"
 #include "media/audio/audio_player.h"
+#include "media/audio/sound_effects.h"
 #include "scores/score_file.h"
 #include "screens/registry.h"
 #include "screens/screens.h"
@@ -134,11 +135,28 @@ class Runner::RecordingAudio : public media::AudioControl {
   std::vector<AudioWord>& record_;
 };
 
+// The sound effects of the scripted program: once the script says `record sounds`, each effect played goes into the
+// audio record as {"control": "sound", "op": "play", "value": FILE}; before that, none is recorded, so that the
+// dumps of scripts that do not ask for them stay as they were.
+class Runner::RecordingSounds : public media::SoundEffects {
+ public:
+  explicit RecordingSounds(std::vector<AudioWord>& record) : record_(record) {}
+  void load(const QStringList&) override {}
+  void play(const QString& path) override {
+    if (recording) record_.push_back({"sound", "play", QFileInfo(path).fileName()});
+  }
+  bool recording = false;
+
+ private:
+  std::vector<AudioWord>& record_;
+};
+
 Runner::Runner(const QString& folder, const QString& scoreFolder,
                std::optional<std::chrono::milliseconds> scoreLockWait)
     : random_(std::make_unique<QueuedRandom>()),
       boxes_(std::make_unique<ScriptedBoxes>()),
       repeat_(std::make_unique<ScriptRepeat>()),
+      sounds_(std::make_unique<RecordingSounds>(audio_)),
       fileFolder_(scoreFolder.isEmpty() ? folder : scoreFolder) {
   ui::Program::Services services;
   services.folder = folder;
@@ -147,6 +165,7 @@ Runner::Runner(const QString& folder, const QString& scoreFolder,
   services.dialogs = boxes_.get();
   services.keyRepeat = repeat_.get();
   services.audio = [this](const QString& control) { return std::make_unique<RecordingAudio>(control, audio_); };
+  services.effects = sounds_.get();
   services.scoreLockWait = scoreLockWait;
   program_ = std::make_unique<ui::Program>(services, screens_.factory());
 }
@@ -267,6 +286,10 @@ const QHash<QString, Runner::Command>& Runner::commands() {
          }
        }}},
       {"start", {[](const Line& l, std::ostream&) { l.program().start(); }}},
+      {"record", {[](const Line& l, std::ostream&) {
+         if (l.words.size() != 2 || l.words[1] != QLatin1String("sounds")) fail("usage: record sounds");
+         l.runner.sounds_->recording = true;
+       }}},
       {"show", {[](const Line& l, std::ostream&) {
          ui::Screen& s = l.screen(1);
          l.program().event([&] { s.Show(); });

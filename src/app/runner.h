@@ -60,6 +60,7 @@ class Runner {
  private:
   class ScriptRepeat;
   class RecordingAudio;
+  class RecordingSounds;
   struct AudioWord {
     QString control, op, value;
   };
@@ -82,6 +83,7 @@ class Runner {
   std::unique_ptr<QueuedRandom> random_;
   std::unique_ptr<ScriptedBoxes> boxes_;
   std::unique_ptr<ScriptRepeat> repeat_;
+  std::unique_ptr<RecordingSounds> sounds_;
   screens::Screens screens_;
   std::unique_ptr<ui::Program> program_;
   QString fileFolder_;  // where `file` puts its files: the folder that holds "skor.dat"

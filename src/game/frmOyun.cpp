@@ -20,6 +20,8 @@ constexpr uint8_t kHizlanmaAraligi = 20;  // clock ticks between two speed-ups: 
 constexpr int kKacanBasinaCan = 5;        // misses that cost one heart
 constexpr float kAdim = 100.0f;           // one step of the child
 constexpr int16_t kKalpSayisi = 5;        // lives: the hearts imgKalp(1) to imgKalp(5)
+constexpr int16_t kSesTusu = 'M';         // the sounds off and on; nothing else in the game
+const char* const kKalpGitti = "\\kalp.wav";
 constexpr int16_t kEnSagX = 9800;  // a piece starts at a Left from 1 to this, across the field and a little past it
 
 // What a caught piece does besides leaving the field.
@@ -33,6 +35,7 @@ enum class Etki {
 // values 1 to kCekilis that the draw gives, this many choose it, after the rows above. `hizFarki` is its speed over
 // the base speed hizMetal, kept in the variable `hiz`. A caught piece is recognised by the picture of `resim`, which
 // every piece of the kind shares; the rows hold distinct picture objects, so no two rows ever match one piece.
+// `ses` is the sound of its catch: a chime, higher for more points, for recyclable waste, a low buzz for the rest.
 struct CopTuru {
   const char* resim;
   int16_t pay;
@@ -40,15 +43,16 @@ struct CopTuru {
   int16_t FrmOyun::*hiz;
   int16_t puan;
   Etki etki;
+  const char* ses;
 };
 constexpr CopTuru kTurler[] = {
-    {"imgMetal", 10, 0, &FrmOyun::hizMetal, 1, Etki::Puan},
-    {"imgCam", 5, 5, &FrmOyun::hizCam, 2, Etki::Puan},
-    {"imgKagit", 3, 10, &FrmOyun::hizKagit, 3, Etki::Puan},
-    {"imgPlastik", 3, 15, &FrmOyun::hizPlastik, 4, Etki::Puan},
-    {"imgAtik", 2, 20, &FrmOyun::hizAtik, -5, Etki::Puan},  // waste that cannot be recycled costs points
-    {"imgYavas", 1, 25, &FrmOyun::hizYavas, 5, Etki::Yavaslat},
-    {"imgCan", 1, 22, &FrmOyun::hizCan, 0, Etki::Can},
+    {"imgMetal", 10, 0, &FrmOyun::hizMetal, 1, Etki::Puan, "\\yakala1.wav"},
+    {"imgCam", 5, 5, &FrmOyun::hizCam, 2, Etki::Puan, "\\yakala2.wav"},
+    {"imgKagit", 3, 10, &FrmOyun::hizKagit, 3, Etki::Puan, "\\yakala3.wav"},
+    {"imgPlastik", 3, 15, &FrmOyun::hizPlastik, 4, Etki::Puan, "\\yakala4.wav"},
+    {"imgAtik", 2, 20, &FrmOyun::hizAtik, -5, Etki::Puan, "\\atik.wav"},  // waste that cannot be recycled costs points
+    {"imgYavas", 1, 25, &FrmOyun::hizYavas, 5, Etki::Yavaslat, "\\yavas.wav"},
+    {"imgCan", 1, 22, &FrmOyun::hizCan, 0, Etki::Can, "\\can.wav"},
 };
 
 constexpr int16_t cekilis() {
@@ -90,6 +94,10 @@ void FrmOyun::Load() {
   hizMetal = kIlkHiz;
   hizTablosu();
   oyunBitti_ = false;
+  // The sounds are made ready with the screen, not with the program.
+  QStringList sesler{kKalpGitti, scores::kOyunBittiSesi, scores::kIlkOnSesi};
+  for (const CopTuru& t : kTurler) sesler << t.ses;
+  program().loadSounds(sesler);
   swfCocuk().LoadMovie(0, program().path("\\kc_sol_dur.swf"));
   for (int16_t i = 1; i <= copSayisi; ++i) {
     ui::Control& cop = loadElement("imgCop", i);
@@ -146,6 +154,7 @@ void FrmOyun::puanla(int16_t slot) {
   const uint32_t h = cop.picture() ? cop.picture()->Handle() : 0;
   for (const CopTuru& t : kTurler) {
     if (h != handleOf(t.resim)) continue;
+    program().playSound(t.ses);
     switch (t.etki) {
       case Etki::Puan:
         addToScore(t.puan);
@@ -222,7 +231,9 @@ void FrmOyun::canDegistir(uint8_t deger) {
       if (!kalp.picture() || kalp.picture()->Handle() != dolu) continue;
       kalp.setPicture(control("imgKalpX").picture());
       const auto& besinci = imgKalp(kKalpSayisi).picture();
-      if (besinci && besinci->Handle() == handleOf("imgKalpX")) {
+      const bool son = besinci && besinci->Handle() == handleOf("imgKalpX");
+      if (!son) program().playSound(kKalpGitti);  // the last heart sounds the end of the game instead
+      if (son) {
         get<ui::Timer>("tmrHareket").setEnabled(false);
         get<ui::Timer>("tmrSec").setEnabled(false);
         oyunBitti_ = true;
@@ -244,6 +255,7 @@ void FrmOyun::canDegistir(uint8_t deger) {
 void FrmOyun::ilkOnKontrol() { scores::ilkOnKontrol(*this, mdlMain_); }
 
 void FrmOyun::KeyDown(int16_t keyCode, int16_t) {
+  if (keyCode == kSesTusu) program().setSoundsOn(!program().soundsOn());
   ui::AnimationPlayer& cocuk = swfCocuk();
   if (keyCode == ui::key::Left) {
     yon = 1;

@@ -48,7 +48,12 @@ void ilkOnKontrol(ui::Screen& game, MdlMain& mdlMain) {
   // The rank of the box is the rank at the end of the game; by the time the name is saved another copy may have
   // saved a result of its own, and the result then goes where the file as it is then puts it.
   const uint8_t r = rankFor(mdlMain.SkorTablosu, mdlMain.Skor);
-  if (r == 0) return;
+  // The end of the game sounds once: a short fanfare before the congratulation, or else the end's own sound.
+  if (r == 0) {
+    program.playSound(kOyunBittiSesi);
+    return;
+  }
+  program.playSound(kIlkOnSesi);
   const QString text = QStringLiteral("Tebrikler ilk ona girdiniz. ") + QString::number(r) +
                        QStringLiteral(". sıradasınız.") + QChar(13) +
                        QStringLiteral("Skorunuzu kaydetmek istiyor musunuz?");

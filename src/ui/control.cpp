@@ -2,9 +2,12 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "media/audio/audio_player.h"
+#include "media/audio/captions.h"
 #include "ui/fonts.h"
 #include "ui/program.h"
 #include "ui/screen.h"
@@ -138,13 +141,19 @@ void AnimationPlayer::LoadMovie(int /*layer*/, const QString& url) {
 // ---------------------------------------------------------------------------------------------------------------
 
 MultimediaControl::MultimediaControl(Screen& screen, Control* frame, const ControlDef& def)
-    : Control(screen, frame, def) {
+    : Control(screen, frame, def),
+      track_(std::make_unique<media::CaptionTrack>()),
+      cueTimer_(std::make_unique<QTimer>()) {
   const auto& make = screen.program().services().audio;
   player_ = make ? make(name_) : std::make_unique<media::AudioPlayer>(nullptr);
   player_->done = [this] {
+    followClip();  // the clip is at its end: its last cue is gone
     Screen& s = screen_;
     s.program().event([this, &s] { s.raiseDone(*this); });
   };
+  cueTimer_->setSingleShot(true);
+  cueTimer_->setTimerType(Qt::PreciseTimer);
+  QObject::connect(cueTimer_.get(), &QTimer::timeout, cueTimer_.get(), [this] { followClip(); });
 }
 
 MultimediaControl::~MultimediaControl() = default;
@@ -153,7 +162,36 @@ void MultimediaControl::setDeviceType(const QString& v) { player_->setDeviceType
 
 void MultimediaControl::setFileName(const QString& v) { player_->setFileName(v); }
 
-void MultimediaControl::setCommand(const QString& v) { player_->setCommand(v); }
+void MultimediaControl::setCommand(const QString& v) {
+  player_->setCommand(v);
+  followClip();
+}
+
+// The captions ask the player where the clip is, rather than keeping a clock of their own: a clip that is slow to
+// start, pauses, resumes or starts over carries its cue with it.
+void MultimediaControl::followClip() {
+  const QString clip = player_->openClip();
+  if (clip != trackClip_) {
+    trackClip_ = clip;
+    *track_ = clip.isEmpty() ? media::CaptionTrack() : media::CaptionTrack::read(media::CaptionTrack::pathFor(clip));
+  }
+  const std::int64_t at = player_->position();
+  const media::CaptionTrack::Cue* cue = at >= 0 ? track_->at(at) : nullptr;
+  const QString text = cue ? cue->text : QString();
+  if (text != caption_) {
+    caption_ = text;
+    screen_.captionChanged();
+  }
+  const std::int64_t next = at >= 0 && player_->playing() ? track_->nextChange(at) : -1;
+  if (next < 0) {
+    cueTimer_->stop();
+    return;
+  }
+  // A little after the change, so that the clip has surely reached it; a player whose position lags is asked
+  // again shortly.
+  constexpr std::int64_t kAfterChange = 15, kSoonest = 20;
+  cueTimer_->start(int(std::max(kSoonest, next - at + kAfterChange)));
+}
 
 // ---------------------------------------------------------------------------------------------------------------
 

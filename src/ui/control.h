@@ -12,9 +12,12 @@
 #include "ui/definition.h"
 #include "ui/picture.h"
 
+class QTimer;
+
 namespace media {
 class AudioControl;
-}
+class CaptionTrack;
+}  // namespace media
 
 namespace ui {
 
@@ -134,8 +137,19 @@ class MultimediaControl : public Control {
   void setFileName(const QString& v);
   void setCommand(const QString& v);
 
+  // The cue of the open clip's captions at the point the clip has reached: it comes with its cue, stays while the
+  // clip is paused, and goes between cues, at the end of the clip and when the clip is closed. Empty when the clip
+  // has no captions (no readable .vtt beside it) or its position is not known.
+  const QString& caption() const { return caption_; }
+
  private:
+  void followClip();
+
   std::unique_ptr<media::AudioControl> player_;
+  QString trackClip_;  // the clip whose captions are read
+  std::unique_ptr<media::CaptionTrack> track_;
+  QString caption_;
+  std::unique_ptr<QTimer> cueTimer_;  // wakes at the next change of cue while the clip plays
 };
 
 class ImageList : public Control {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <algorithm>
 
+#include "media/audio/sound_effects.h"
 #include "ui/view.h"
 
 namespace ui {
@@ -17,7 +18,27 @@ double SplitMix64::next() {
 }
 
 Program::Program(Services services, ScreenFactory factory)
-    : services_(std::move(services)), factory_(std::move(factory)) {}
+    : services_(std::move(services)),
+      factory_(std::move(factory)),
+      captionsOn_(services_.captionsOn),
+      soundsOn_(services_.soundsOn) {}
+
+void Program::setCaptionsOn(bool on) {
+  if (on == captionsOn_) return;
+  captionsOn_ = on;
+  for (Screen* s : loaded_) s->captionChanged();
+}
+
+void Program::loadSounds(const QStringList& backslashNames) {
+  if (!services_.effects) return;
+  QStringList paths;
+  for (const QString& name : backslashNames) paths << path(name);
+  services_.effects->load(paths);
+}
+
+void Program::playSound(const QString& backslashName) {
+  if (soundsOn_ && services_.effects) services_.effects->play(path(backslashName));
+}
 
 Program::~Program() = default;
 

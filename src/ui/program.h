@@ -18,7 +18,8 @@
 
 namespace media {
 class AudioControl;
-}
+class SoundEffects;
+}  // namespace media
 
 namespace ui {
 
@@ -63,6 +64,11 @@ class Program {
     ViewFactory* views = nullptr;    // null: no windows (the scenario runner, tests)
     // What each multimedia control drives, by the control's name; null: players that make no sound.
     std::function<std::unique_ptr<media::AudioControl>(const QString& control)> audio;
+    media::SoundEffects* effects = nullptr;  // null: no sound effects
+    // How the program starts: showing the narration's captions, playing the sound effects. The keys C and M
+    // switch them for the rest of the run.
+    bool captionsOn = true;
+    bool soundsOn = true;
     std::function<void()> quit;  // the last screen is gone
     // A run-time error of the program reached the outermost event: the program stops. Null: the error is thrown
     // on to the caller (the scenario runner reports it).
@@ -115,6 +121,14 @@ class Program {
   Random& random() { return *services_.random; }
   // The numbers of this program's picture objects.
   PictureHandles& pictureHandles() { return pictureHandles_; }
+  // Captions of the narration: every loaded screen shows or hides its caption at once.
+  bool captionsOn() const { return captionsOn_; }
+  void setCaptionsOn(bool on);
+  // Sound effects: loaded when a screen that plays them opens; played only while they are on.
+  bool soundsOn() const { return soundsOn_; }
+  void setSoundsOn(bool on) { soundsOn_ = on; }
+  void loadSounds(const QStringList& backslashNames);
+  void playSound(const QString& backslashName);
   Dialogs& dialogs() { return *services_.dialogs; }
 
   // Called by the screens.
@@ -132,6 +146,8 @@ class Program {
   std::vector<std::unique_ptr<ScreenView>> viewGraveyard_;
   PictureHandles pictureHandles_;
   int depth_ = 0;
+  bool captionsOn_ = true;
+  bool soundsOn_ = true;
   bool started_ = false;
   bool ended_ = false;
 };

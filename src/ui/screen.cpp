@@ -284,6 +284,13 @@ void Screen::keyPressed(int16_t keyCode, int16_t shift) {
     KeyDown(keyCode, shift);
     return;
   }
+  if (keyCode == kCaptionKey) {
+    // Only where something is narrated; the screen's own code never sees the key.
+    const bool narrated =
+        std::any_of(stored_.begin(), stored_.end(), [](const auto& c) { return c->kind() == Kind::MultimediaControl; });
+    if (narrated) program_.setCaptionsOn(!program_.captionsOn());
+    return;
+  }
   if (keyCode == key::Enter || keyCode == key::Space) {
     Control* c = keyFocus_;
     if (!c || !c->shown() || !clickable(*c)) return;
@@ -331,6 +338,18 @@ void Screen::stopRepeat() {
   if (!repeating_) return;
   repeating_ = false;
   if (KeyRepeat* r = program_.services().keyRepeat) r->stop();
+}
+
+QString Screen::caption() const {
+  if (!loaded_ || !program_.captionsOn()) return {};
+  for (const auto& c : stored_)
+    if (const auto* m = dynamic_cast<const MultimediaControl*>(c.get()); m && !m->caption().isEmpty())
+      return m->caption();
+  return {};
+}
+
+void Screen::captionChanged() {
+  if (view_) view_->captionChanged();
 }
 
 void Screen::controlChanged(const Control& c, const QRectF& before, bool geometryOnly) {

@@ -129,6 +129,12 @@ class Screen {
 
   // Painting: a control changed its look or place; `before` is where it was (twips, container coordinates).
   void controlChanged(const Control& c, const QRectF& before, bool geometryOnly);
+  // The caption to show over the screen: the cue being spoken by its multimedia control, while the program shows
+  // captions; empty otherwise. captionChanged() tells the window that it changed.
+  QString caption() const;
+  void captionChanged();
+  // The key that switches the captions on and off on a screen with narration: C.
+  static constexpr int16_t kCaptionKey = 'C';
   ScreenView* view() const { return view_.get(); }
 
  private:

@@ -179,6 +179,7 @@ void ScreenView::paintEvent(QPaintEvent* e) {
     painter.paintLayer(screen_->windowlessLayer(), dirty);
     painter.paintLayer(screen_->windowedLayer(), dirty);
     if (const Control* c = screen_->focusMark()) painter.paintFocusMark(*c, dirty);
+    paintCaption(p, dirty);
   }
   if (fullScreen_ && dirty.intersects(closeButtonRect())) {
     p.setClipRegion(dirty);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "ui/caption_band.h"
 #include "ui/damage.h"
 #include "ui/keys.h"
 #include "ui/letterbox.h"
@@ -44,6 +45,8 @@ class ScreenView : public QWidget {
   qint64 nextPicture() const;
   // The keyboard moved between clickable controls: the focus frame of a control without a highlight of its own.
   void keyFocusChanged(const Control* was, const Control* now);
+  // The caption of the narration changed, or was switched on or off: the band's area is drawn again.
+  void captionChanged();
   // The screen has been unloaded: forget its controls; the window goes away when the event loop deletes it.
   void detach();
 
@@ -100,6 +103,7 @@ class ScreenView : public QWidget {
   void pointerToMovies(QMouseEvent* e);
   void pointerLeftMovies();
   void setCloseHover(bool on);
+  void paintCaption(QPainter& p, const QRegion& dirty);  // caption_band.cpp
   void releaseHeldButton();
   void scheduleWake();
   // Changes were gathered: they are drawn at once, or by the next wake-up when it comes within a beat.
@@ -125,6 +129,7 @@ class ScreenView : public QWidget {
   // Changes are gathered and drawn once the event that made them is over: one picture per batch of ticks.
   Damage damage_;
   QTimer frameTimer_;
+  CaptionBand captionBand_;
 };
 
 // Windows for the real program. Full screen is a mode of the whole program: every open window follows it, and a

@@ -53,7 +53,8 @@ done
 # --- Files --------------------------------------------------------------------------------------------------------
 for f in usr/lib/tarvelo/tarvelo usr/lib/tarvelo/tarvelo-qtaudio.so usr/bin/tarvelo \
          usr/lib/tarvelo/dede1.mp3 usr/lib/tarvelo/cocuk1.mp3 usr/lib/tarvelo/dede2.mp3 usr/lib/tarvelo/cocuk2.mp3 \
-         usr/lib/tarvelo/kiz.mp3 \
+         usr/lib/tarvelo/kiz.mp3 usr/lib/tarvelo/dede1.vtt usr/lib/tarvelo/kiz.vtt usr/lib/tarvelo/yakala1.wav \
+         usr/lib/tarvelo/ilkon.wav \
          "usr/share/applications/$id.desktop" "usr/share/metainfo/$id.metainfo.xml" \
          "usr/share/icons/hicolor/scalable/apps/$id.svg" \
          usr/share/man/man6/tarvelo.6.gz usr/share/doc/tarvelo/copyright usr/share/doc/tarvelo/changelog.gz; do
@@ -84,12 +85,16 @@ echo "movies in the package: $movies of 9"
 # --- Desktop entry and AppStream data -----------------------------------------------------------------------------
 desktop=$root/usr/share/applications/$id.desktop
 metainfo=$root/usr/share/metainfo/$id.metainfo.xml
-# The entry's second action starts the game in full screen.
-grep -qx 'Actions=fullscreen;' "$desktop" || fail "desktop entry lists no full-screen action"
+# The entry's actions start the game in full screen, or quiet (without its sounds) for a classroom.
+grep -qx 'Actions=fullscreen;quiet;' "$desktop" || fail "desktop entry lists no full-screen and quiet actions"
 sed -n '/^\[Desktop Action fullscreen\]/,$p' "$desktop" | grep -qx 'Exec=tarvelo --fullscreen' ||
   fail "the full-screen action does not run tarvelo --fullscreen"
 sed -n '/^\[Desktop Action fullscreen\]/,$p' "$desktop" | grep -qx 'Name\[tr\]=Tam ekran' ||
   fail "the full-screen action has no Turkish name"
+sed -n '/^\[Desktop Action quiet\]/,$p' "$desktop" | grep -qx 'Exec=tarvelo --no-sounds' ||
+  fail "the quiet action does not start tarvelo --no-sounds"
+sed -n '/^\[Desktop Action quiet\]/,$p' "$desktop" | grep -qx 'Name\[tr\]=Sessiz' ||
+  fail "the quiet action is not named Sessiz"
 # No web addresses the project does not have: no home page, no screenshots on a site.
 grep -q 'https\?://' "$metainfo" && fail "AppStream data names a web address: $(grep -o 'https\?://[^<]*' "$metainfo")"
 if command -v desktop-file-validate >/dev/null 2>&1; then

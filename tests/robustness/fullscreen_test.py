@@ -88,10 +88,10 @@ def options(program):
     env.pop("QT_QPA_PLATFORM", None)  # help needs no display at all
     help_ = subprocess.run([program, "--help"], env=env, capture_output=True, text=True, timeout=30)
     check("--help: exit code 0", help_.returncode == 0, str(help_.returncode) + help_.stderr[-500:])
-    check("--help lists --fullscreen and --help", "--fullscreen" in help_.stdout and "--help" in help_.stdout,
-          help_.stdout)
+    check("--help lists every option", all(o in help_.stdout for o in
+                                            ("--fullscreen", "--no-captions", "--no-sounds", "--help")), help_.stdout)
     env["QT_QPA_PLATFORM"] = "offscreen"
-    for wrong in ("--fulscreen", "-x", "extra"):
+    for wrong in ("--fulscreen", "-x", "extra", "--no-sound"):
         r = subprocess.run([program, wrong], env=env, capture_output=True, text=True, timeout=30)
         check(f"{wrong}: exit code 2", r.returncode == 2, str(r.returncode))
         check(f"{wrong}: says what is wrong", wrong.lstrip("-") in r.stderr and "--help" in r.stderr, r.stderr)

@@ -8,6 +8,7 @@
 
 #include "app/process.h"
 #include "app/scripted.h"
+#include "media/audio/audio_player.h"
 #include "screens/art.h"
 #include "screens/registry.h"
 #include "screens/screens.h"
@@ -22,6 +23,20 @@ bool save(ui::Screen& s, const QDir& out, const QString& file) {
   std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(out.filePath(file)));
   return ok;
 }
+
+// A clip that stands still at one point: the captions show the cue of that moment.
+class HeldClip : public media::AudioOutput {
+ public:
+  explicit HeldClip(const std::int64_t& at) : at_(at) {}
+  void open(const QString&) override {}
+  void play() override {}
+  void pause() override {}
+  void close() override {}
+  std::int64_t position() const override { return at_; }
+
+ private:
+  const std::int64_t& at_;
+};
 
 }  // namespace
 
@@ -43,6 +58,10 @@ int main(int argc, char** argv) {
   services.random = &random;
   services.dialogs = &dialogs;
   services.views = &views;
+  std::int64_t clipAt = 0;  // where every clip stands, in milliseconds
+  services.audio = [&clipAt](const QString&) {
+    return std::make_unique<media::AudioPlayer>(std::make_unique<HeldClip>(clipAt));
+  };
   screens::Screens screens;
   ui::Program program(services, screens.factory());
   bool ok = true;
@@ -73,5 +92,14 @@ int main(int argc, char** argv) {
     s.raiseClick(s.control("picDur"));
   });
   shoot("frmYonerge", "frmYonerge-on.png", [](ui::Screen& s) { s.raiseClick(s.control("picAc")); });
+
+  // The captions: a cue of two lines on each narrated screen, in a window and in full screen.
+  clipAt = 10000;
+  shoot("frmStory", "frmStory-caption.png", [](ui::Screen& s) { s.raiseClick(s.control("picBasla")); });
+  clipAt = 17000;
+  shoot("frmYonerge", "frmYonerge-caption.png", [](ui::Screen& s) { s.raiseClick(s.control("picAc")); });
+  views.setFullScreen(true);
+  shoot("frmYonerge", "frmYonerge-caption-full.png", [](ui::Screen& s) { s.raiseClick(s.control("picAc")); });
+  views.setFullScreen(false);
   return ok ? 0 : 1;
 }
