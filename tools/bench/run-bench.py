@@ -4,9 +4,9 @@
     tools/bench/run-bench.py [--build DIR] [--runs N] [--tick-seconds S] [--quick]
 
 Builds (if needed) the game, tarvelo-bench and xwatch into DIR (default build-bench), copies the game with its
-movies and clips into a scratch program folder (with a full top-ten table, so that no box opens), starts its own
-Xvfb (installing xvfb and xdotool with apt-get when missing) and measures, each figure over N runs (min / median
-/ max):
+movies, clips, captions and sounds into a scratch program folder (with a full top-ten table, so that no box opens),
+starts its own Xvfb (installing xvfb and xdotool with apt-get when missing) and measures, each figure over N runs
+(min / median / max):
 
   start-up     exec -> main menu window mapped; exec -> its first complete paint (xwatch: the window's pixels
                first equal what they keep for a whole second afterwards)
@@ -91,13 +91,14 @@ def build(build_dir):
         subprocess.run(["cmake", "-S", ROOT, "-B", build_dir, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
                         "-DTARVELO_TESTS=OFF", "-DTARVELO_BENCH=ON"], check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build_dir, "-j2", "--target", "tarvelo", "tarvelo-bench", "tarvelo-qtaudio",
-                    "xwatch", "tarvelo_movies"], check=True, stdout=subprocess.DEVNULL)
+                    "xwatch", "tarvelo_movies", "tarvelo_narration", "tarvelo_sounds"], check=True,
+                   stdout=subprocess.DEVNULL)
 
 
 def program_folder(build_dir):
     folder = tempfile.mkdtemp(prefix="tarvelo-bench-")
     for name in os.listdir(build_dir):
-        if name.endswith((".swf", ".mp3")) or name in ("tarvelo", "tarvelo-bench", "tarvelo-qtaudio.so"):
+        if name.endswith((".swf", ".mp3", ".vtt", ".wav")) or name in ("tarvelo", "tarvelo-bench", "tarvelo-qtaudio.so"):
             shutil.copy2(os.path.join(build_dir, name), folder)
     with open(os.path.join(folder, "skor.dat"), "wb") as f:
         f.write(b"".join(b'"Bench",32767\r\n' for _ in range(10)))
