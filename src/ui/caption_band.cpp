@@ -1,7 +1,6 @@
 #include "ui/caption_band.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -24,19 +23,8 @@ const QColor kFill(0xFF, 0xFB, 0xF0, 0xDC);  // warm white, slightly transparent
 const QColor kEdge(0x5D, 0x40, 0x37, 0x60);
 const QColor kText(0x21, 0x1A, 0x17);
 
-// Andika from the system, or else the copy compiled into the program for its pictures.
-QString bandFamily() {
-  static const QString family = [] {
-    const QString andika = QStringLiteral("Andika");
-    if (!QFontDatabase::hasFamily(andika))
-      QFontDatabase::addApplicationFont(QStringLiteral(":/picture-fonts/Andika-Regular.ttf"));
-    return andika;
-  }();
-  return family;
-}
-
 QFont bandFont(qreal pixels) {
-  QFont f(bandFamily());
+  QFont f(QStringLiteral("Andika"));  // fonts-sil-andika, a package the program installs with
   f.setPixelSize(std::max(1, int(std::lround(pixels))));
   f.setStyleStrategy(QFont::PreferAntialias);
   return f;
