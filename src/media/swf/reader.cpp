@@ -190,7 +190,7 @@ class Parser : public ParseContext {
       if (flags & 0x40) c.clipDepth = r.u16();
       if (flags2 & 0x01) {
         c.filters.emplace();
-        if (!readFilters(r, *c.filters)) return false;
+        if (!readFilters(*this, r, *c.filters)) return false;
       }
       if (flags2 & 0x02) c.blend = toBlend(r.u8());
       if (flags2 & 0x04) r.u8();  // cache as bitmap: drawn the same either way
@@ -204,109 +204,6 @@ class Parser : public ParseContext {
   }
 
   static BlendMode toBlend(uint8_t v) { return v >= 2 && v <= 14 ? static_cast<BlendMode>(v) : BlendMode::Normal; }
-
-  // A FILTERLIST: drop shadow, blur, glow and bevel are kept, the others are stepped over.
-  bool readFilters(BitReader& r, std::vector<Filter>& out) {
-    const int count = r.u8();
-    if (!spend(count)) return false;
-    auto fixed = [&] { return static_cast<int32_t>(r.u32()) / 65536.0; };
-    auto fixed8 = [&] { return static_cast<int16_t>(r.u16()) / 256.0; };
-    for (int i = 0; i < count && !r.failed(); ++i) {
-      const uint8_t id = r.u8();
-      Filter f;
-      switch (id) {
-        case 0:    // drop shadow
-        case 2:    // glow
-        case 3: {  // bevel
-          f.kind = id == 0 ? FilterKind::DropShadow : id == 2 ? FilterKind::Glow : FilterKind::Bevel;
-          f.color = readColor(r, true);
-          if (id == 3) f.highlight = readColor(r, true);
-          f.blurX = fixed();
-          f.blurY = fixed();
-          if (id != 2) {
-            f.angle = fixed();
-            f.distance = fixed();
-          }
-          f.strength = fixed8();
-          f.inner = r.ub(1);
-          f.knockout = r.ub(1);
-          f.compositeSource = r.ub(1);
-          if (id == 3) {
-            f.onTop = r.ub(1);
-            f.passes = static_cast<int>(r.ub(4));
-          } else {
-            f.passes = static_cast<int>(r.ub(5));
-          }
-          out.push_back(f);
-          break;
-        }
-        case 1:  // blur
-          f.kind = FilterKind::Blur;
-          f.blurX = fixed();
-          f.blurY = fixed();
-          f.passes = static_cast<int>(r.ub(5));
-          r.ub(3);
-          out.push_back(f);
-          break;
-        case 4:    // gradient glow
-        case 7: {  // gradient bevel
-          f.kind = id == 4 ? FilterKind::GradientGlow : FilterKind::GradientBevel;
-          const int colors = r.u8();
-          f.stops.resize(static_cast<size_t>(colors));
-          for (GradientStop& g : f.stops) g.color = readColor(r, true);
-          for (GradientStop& g : f.stops) g.ratio = r.u8();
-          f.blurX = fixed();
-          f.blurY = fixed();
-          f.angle = fixed();
-          f.distance = fixed();
-          f.strength = fixed8();
-          f.inner = r.ub(1);
-          f.knockout = r.ub(1);
-          f.compositeSource = r.ub(1);
-          f.onTop = r.ub(1);
-          f.passes = static_cast<int>(r.ub(4));
-          if (!f.stops.empty()) out.push_back(std::move(f));
-          break;
-        }
-        case 5: {  // convolution
-          f.kind = FilterKind::Convolution;
-          f.columns = r.u8();
-          f.rows = r.u8();
-          auto real = [&] {
-            const uint32_t bits = r.u32();
-            float v;
-            std::memcpy(&v, &bits, sizeof v);
-            return std::isfinite(v) ? v : 0.0f;
-          };
-          f.divisor = real();
-          f.bias = real();
-          f.matrix.resize(static_cast<size_t>(f.columns) * f.rows);
-          for (float& v : f.matrix) v = real();
-          f.color = readColor(r, true);
-          const uint8_t flags = r.u8();
-          f.clamp = flags & 0x02;
-          f.preserveAlpha = flags & 0x01;
-          out.push_back(std::move(f));
-          break;
-        }
-        case 6:  // colour matrix
-          f.kind = FilterKind::ColorMatrix;
-          f.matrix.resize(20);
-          for (float& v : f.matrix) {
-            const uint32_t bits = r.u32();
-            std::memcpy(&v, &bits, sizeof v);
-            if (!std::isfinite(v)) v = 0;
-          }
-          out.push_back(std::move(f));
-          break;
-        default:
-          return fail("unknown filter");
-      }
-      r.align();
-    }
-    if (out.size() > static_cast<size_t>(limits_.maxFiltersPerObject)) out.resize(limits_.maxFiltersPerObject);
-    return !r.failed() || fail("truncated filter list");
-  }
 
   // BUTTONRECORDs up to the end flag; DefineButton2's carry a colour transform and may
   // carry filters and a blend mode.
@@ -323,7 +220,7 @@ class Parser : public ParseContext {
       rec.matrix = readMatrix(r);
       if (second) {
         rec.cxform = readCxform(r, true);
-        if (flags & 0x10 && !readFilters(r, rec.filters)) return false;
+        if (flags & 0x10 && !readFilters(*this, r, rec.filters)) return false;
         if (flags & 0x20) rec.blend = toBlend(r.u8());
       }
       b.records.push_back(std::move(rec));
@@ -388,9 +285,14 @@ class Parser : public ParseContext {
     return true;
   }
 
+  // The frame being built from the tags since the last ShowFrame, and whether any changed the display.
+  struct PendingFrame {
+    Frame frame;
+    bool used = false;
+  };
+
   bool readTags(BitReader& r, Timeline& timeline, bool inSprite) {
-    Frame pending;
-    bool pendingUsed = false;
+    PendingFrame pending;
     while (r.remaining() > 0) {
       const uint16_t header = r.u16();
       const int code = header >> 6;
@@ -400,114 +302,119 @@ class Parser : public ParseContext {
       BitReader body(r.current(), length);
       r.skip(length);
       if (code == kEnd) break;
-      bool ok = true;
-      switch (code) {
-        case kShowFrame:
-          if (!spend(1)) return false;
-          timeline.frames.push_back(std::move(pending));
-          pending = {};
-          pendingUsed = false;
-          break;
-        case kSetBackgroundColor:
-          // The first one sets the colour for the whole movie; later ones are ignored.
-          if (!inSprite && !backgroundSet_) {
-            movie_.background = readColor(body, false);
-            backgroundSet_ = !body.failed();
-          }
-          break;
-        case kDoAction: {
-          auto actions = readActions(body.current(), body.remaining(), actionSteps_);
-          if (!spend(static_cast<qsizetype>(actions.size()))) return false;
-          for (auto& a : actions) pending.actions.push_back(std::move(a));
-          pendingUsed = pendingUsed || !actions.empty();
-          break;
-        }
-        case kFrameLabel: {
-          std::string label;
-          while (body.remaining() > 0 && body.current()[0] != 0) label += static_cast<char>(body.u8());
-          if (!label.empty() && spend(1))
-            timeline.labels.emplace_back(std::move(label), static_cast<int>(timeline.frames.size()));
-          break;
-        }
-        case kDefineButton:
-        case kDefineButton2:
-          if (!inSprite) ok = readButton(body, code);
-          break;
-        case kDefineButtonCxform:
-          if (!inSprite) readButtonCxform(body);
-          break;
-        case kDefineShape:
-          if (!inSprite) ok = readShape(body, 1);
-          break;
-        case kDefineShape2:
-          if (!inSprite) ok = readShape(body, 2);
-          break;
-        case kDefineShape3:
-          if (!inSprite) ok = readShape(body, 3);
-          break;
-        case kDefineShape4:
-          if (!inSprite) ok = readShape(body, 4);
-          break;
-        case kDefineSprite:
-          // Sprites cannot define sprites; a nested definition is ignored.
-          if (!inSprite) ok = readSprite(body);
-          break;
-        case kPlaceObject:
-        case kPlaceObject2:
-        case kPlaceObject3:
-          ok = readPlace(body, code, pending);
-          pendingUsed = true;
-          break;
-        case kRemoveObject:
-        case kRemoveObject2: {
-          if (!spend(1)) return false;
-          RemoveCommand c;
-          if (code == kRemoveObject) body.u16();
-          c.depth = body.u16();
-          if (body.failed()) return fail("truncated remove tag");
-          pending.commands.emplace_back(c);
-          pendingUsed = true;
-          break;
-        }
-        case kDefineBits:
-        case kDefineBitsJpeg2:
-        case kDefineBitsJpeg3:
-        case kDefineBitsJpeg4:
-        case kDefineBitsLossless:
-        case kDefineBitsLossless2:
-          if (!inSprite) ok = readBitmap(*this, body, code);
-          break;
-        case kJpegTables:
-          if (!inSprite) ok = readJpegTables(*this, body);
-          break;
-        case kDefineMorphShape:
-        case kDefineMorphShape2:
-          if (!inSprite) ok = readMorphShape(*this, body, code == kDefineMorphShape ? 1 : 2);
-          break;
-        case kDefineFont:
-        case kDefineFont2:
-        case kDefineFont3:
-          if (!inSprite) ok = readFont(*this, body, code);
-          break;
-        case kDefineFontInfo:
-        case kDefineFontInfo2:
-          if (!inSprite) ok = readFontInfo(*this, body, code);
-          break;
-        case kDefineText:
-        case kDefineText2:
-          if (!inSprite) ok = readText(*this, body, code == kDefineText ? 1 : 2);
-          break;
-        case kDefineEditText:
-          if (!inSprite) ok = readEditText(*this, body);
-          break;
-        default:
-          break;  // not drawn by this player (font align zones and names among them)
-      }
-      if (!ok) return false;
+      if (!readTag(code, body, timeline, pending, inSprite)) return false;
     }
     // Display changes after the last ShowFrame still make a frame.
-    if (pendingUsed || timeline.frames.empty()) timeline.frames.push_back(std::move(pending));
+    if (pending.used || timeline.frames.empty()) timeline.frames.push_back(std::move(pending.frame));
     return true;
+  }
+
+  // A tag of a timeline; definitions count only outside sprites.
+  bool readTag(int code, BitReader& body, Timeline& timeline, PendingFrame& pending, bool inSprite) {
+    switch (code) {
+      case kShowFrame:
+        if (!spend(1)) return false;
+        timeline.frames.push_back(std::move(pending.frame));
+        pending = {};
+        return true;
+      case kSetBackgroundColor:
+        // The first one sets the colour for the whole movie; later ones are ignored.
+        if (!inSprite && !backgroundSet_) {
+          movie_.background = readColor(body, false);
+          backgroundSet_ = !body.failed();
+        }
+        return true;
+      case kDoAction:
+        return readDoAction(body, pending);
+      case kFrameLabel:
+        readFrameLabel(body, timeline);
+        return true;
+      case kPlaceObject:
+      case kPlaceObject2:
+      case kPlaceObject3:
+        pending.used = true;
+        return readPlace(body, code, pending.frame);
+      case kRemoveObject:
+      case kRemoveObject2:
+        pending.used = true;
+        return readRemove(body, code, pending.frame);
+      default:
+        return inSprite || readDefinition(code, body);
+    }
+  }
+
+  bool readDoAction(BitReader& body, PendingFrame& pending) {
+    auto actions = readActions(body.current(), body.remaining(), actionSteps_);
+    if (!spend(static_cast<qsizetype>(actions.size()))) return false;
+    for (auto& a : actions) pending.frame.actions.push_back(std::move(a));
+    pending.used = pending.used || !actions.empty();
+    return true;
+  }
+
+  void readFrameLabel(BitReader& body, Timeline& timeline) {
+    std::string label;
+    while (body.remaining() > 0 && body.current()[0] != 0) label += static_cast<char>(body.u8());
+    if (!label.empty() && spend(1))
+      timeline.labels.emplace_back(std::move(label), static_cast<int>(timeline.frames.size()));
+  }
+
+  bool readRemove(BitReader& body, int code, Frame& frame) {
+    if (!spend(1)) return false;
+    RemoveCommand c;
+    if (code == kRemoveObject) body.u16();
+    c.depth = body.u16();
+    if (body.failed()) return fail("truncated remove tag");
+    frame.commands.emplace_back(c);
+    return true;
+  }
+
+  // A character definition: what each tag defines, read by its own reader.
+  bool readDefinition(int code, BitReader& body) {
+    switch (code) {
+      case kDefineButton:
+      case kDefineButton2:
+        return readButton(body, code);
+      case kDefineButtonCxform:
+        readButtonCxform(body);
+        return true;
+      case kDefineShape:
+        return readShape(body, 1);
+      case kDefineShape2:
+        return readShape(body, 2);
+      case kDefineShape3:
+        return readShape(body, 3);
+      case kDefineShape4:
+        return readShape(body, 4);
+      case kDefineSprite:
+        // Sprites cannot define sprites: readTag reads no definition inside one.
+        return readSprite(body);
+      case kDefineBits:
+      case kDefineBitsJpeg2:
+      case kDefineBitsJpeg3:
+      case kDefineBitsJpeg4:
+      case kDefineBitsLossless:
+      case kDefineBitsLossless2:
+        return readBitmap(*this, body, code);
+      case kJpegTables:
+        return readJpegTables(*this, body);
+      case kDefineMorphShape:
+      case kDefineMorphShape2:
+        return readMorphShape(*this, body, code == kDefineMorphShape ? 1 : 2);
+      case kDefineFont:
+      case kDefineFont2:
+      case kDefineFont3:
+        return readFont(*this, body, code);
+      case kDefineFontInfo:
+      case kDefineFontInfo2:
+        return readFontInfo(*this, body, code);
+      case kDefineText:
+      case kDefineText2:
+        return readText(*this, body, code == kDefineText ? 1 : 2);
+      case kDefineEditText:
+        return readEditText(*this, body);
+      default:
+        return true;  // not drawn by this player (font align zones and names among them)
+    }
   }
 };
 

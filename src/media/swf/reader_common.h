@@ -184,6 +184,9 @@ struct EdgeSink {
 // Shape records from the current bit position up to the end record.
 bool readEdges(ParseContext& ctx, BitReader& r, EdgeSink& sink);
 
+// A filter list, kept to the limit of filters an object may have.
+bool readFilters(ParseContext& ctx, BitReader& r, std::vector<Filter>& out);
+
 // Tags read in their own files.
 bool readBitmap(ParseContext& ctx, BitReader& r, int code);
 bool readJpegTables(ParseContext& ctx, BitReader& r);

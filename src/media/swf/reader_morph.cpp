@@ -93,6 +93,26 @@ bool readMorphLine(ParseContext& ctx, BitReader& r, int version, LineStyle& a, L
   return true;
 }
 
+// The fill and line styles of the start and the end, in pairs.
+bool readMorphStyles(ParseContext& ctx, BitReader& r, int version, StyleGroup& a, StyleGroup& b) {
+  unsigned fillCount = r.u8();
+  if (fillCount == 0xFF) fillCount = r.u16();
+  if (!ctx.spend(fillCount)) return false;
+  a.fills.resize(fillCount);
+  b.fills.resize(fillCount);
+  for (unsigned i = 0; i < fillCount; ++i)
+    if (!readMorphFill(ctx, r, a.fills[i], b.fills[i])) return false;
+  unsigned lineCount = r.u8();
+  if (lineCount == 0xFF) lineCount = r.u16();
+  if (!ctx.spend(lineCount)) return false;
+  a.lines.resize(lineCount);
+  b.lines.resize(lineCount);
+  for (unsigned i = 0; i < lineCount; ++i)
+    if (!readMorphLine(ctx, r, version, a.lines[i], b.lines[i])) return false;
+  if (r.failed()) return ctx.fail("truncated morph styles");
+  return true;
+}
+
 }  // namespace
 
 bool readMorphShape(ParseContext& ctx, BitReader& r, int version) {
@@ -115,29 +135,15 @@ bool readMorphShape(ParseContext& ctx, BitReader& r, int version) {
   StyleGroup& a = m.start.groups.emplace_back();
   StyleGroup& b = m.end.groups.emplace_back();
 
-  unsigned fillCount = r.u8();
-  if (fillCount == 0xFF) fillCount = r.u16();
-  if (!ctx.spend(fillCount)) return false;
-  a.fills.resize(fillCount);
-  b.fills.resize(fillCount);
-  for (unsigned i = 0; i < fillCount; ++i)
-    if (!readMorphFill(ctx, r, a.fills[i], b.fills[i])) return false;
-  unsigned lineCount = r.u8();
-  if (lineCount == 0xFF) lineCount = r.u16();
-  if (!ctx.spend(lineCount)) return false;
-  a.lines.resize(lineCount);
-  b.lines.resize(lineCount);
-  for (unsigned i = 0; i < lineCount; ++i)
-    if (!readMorphLine(ctx, r, version, a.lines[i], b.lines[i])) return false;
-  if (r.failed()) return ctx.fail("truncated morph styles");
+  if (!readMorphStyles(ctx, r, version, a, b)) return false;
 
   // Edges pair by position, so unstyled ones are kept in both lists.
   EdgeSink sink;
   sink.keepUnstyled = true;
   sink.fillBits = static_cast<int>(r.ub(4));
   sink.lineBits = static_cast<int>(r.ub(4));
-  sink.fillCount = fillCount;
-  sink.lineCount = lineCount;
+  sink.fillCount = a.fills.size();
+  sink.lineCount = a.lines.size();
   sink.edges = &a.edges;
   if (!readEdges(ctx, r, sink)) return false;
 

@@ -21,68 +21,81 @@ bool readGlyph(ParseContext& ctx, BitReader r, std::vector<Edge>& edges) {
   return readEdges(ctx, r, sink);
 }
 
+// The glyph shapes at `offsets` into `table`; an offset past its end leaves that glyph empty.
+bool readGlyphs(ParseContext& ctx, const uint8_t* table, size_t tableSize, const std::vector<uint32_t>& offsets,
+                std::vector<std::vector<Edge>>& glyphs) {
+  glyphs.resize(offsets.size());
+  for (size_t i = 0; i < offsets.size(); ++i)
+    if (offsets[i] < tableSize && !readGlyph(ctx, BitReader(table + offsets[i], tableSize - offsets[i]), glyphs[i]))
+      return false;
+  return true;
+}
+
+// DefineFont: the offset table, whose first offset tells how many glyphs there are, then the glyphs. Offsets count
+// from the start of the offset table.
+bool readGlyphFont(ParseContext& ctx, BitReader& r, Font& f) {
+  const uint8_t* table = r.current();
+  const size_t tableSize = r.remaining();
+  const uint32_t first = r.u16();
+  const uint32_t count = first / 2;
+  if (!ctx.spend(count)) return false;
+  std::vector<uint32_t> offsets{first};
+  for (uint32_t i = 1; i < count; ++i) offsets.push_back(r.u16());
+  return readGlyphs(ctx, table, tableSize, offsets, f.glyphs);
+}
+
+// The code table of DefineFont2 and 3 and, with flag 0x80, the layout after it.
+void readCodesAndLayout(BitReader& c, uint32_t count, uint8_t flags, Font& f) {
+  const bool wideCodes = flags & 0x04;
+  for (uint32_t i = 0; i < count; ++i) f.codes.push_back(wideCodes ? c.u16() : c.u8());
+  if (flags & 0x80) {
+    f.hasLayout = true;
+    f.ascent = c.u16();
+    f.descent = c.u16();
+    f.leading = static_cast<int16_t>(c.u16());
+    for (uint32_t i = 0; i < count; ++i) f.advances.push_back(static_cast<int16_t>(c.u16()));
+    // Bounds and kerning follow; the layout here does not use them.
+  }
+  if (c.failed()) {  // glyphs without codes or layout still draw static text
+    f.codes.clear();
+    f.advances.clear();
+    f.hasLayout = false;
+  }
+}
+
+// DefineFont2 and 3: flags and name, then the offset table, the glyphs and the code table. Offsets count from the
+// start of the offset table.
+bool readFullFont(ParseContext& ctx, BitReader& r, int code, Font& f) {
+  const uint8_t flags = r.u8();
+  f.italic = flags & 0x02;
+  f.bold = flags & 0x01;
+  const bool wideOffsets = flags & 0x08;
+  r.u8();  // language
+  const uint8_t nameLen = r.u8();
+  for (int i = 0; i < nameLen; ++i) f.name.push_back(static_cast<char>(r.u8()));
+  const uint32_t count = r.u16();
+  if (!ctx.spend(count)) return false;
+  const uint8_t* t = r.current();
+  const size_t ts = r.remaining();
+  BitReader o(t, ts);
+  std::vector<uint32_t> offsets;
+  for (uint32_t i = 0; i < count; ++i) offsets.push_back(wideOffsets ? o.u32() : o.u16());
+  const uint32_t codeTableOffset = count ? (wideOffsets ? o.u32() : o.u16()) : 0;
+  if (o.failed()) return ctx.fail("truncated font");
+  if (code == kDefineFont3) f.emSize = 1024 * 20;
+  if (!readGlyphs(ctx, t, ts, offsets, f.glyphs)) return false;
+  BitReader c(t, ts);
+  c.skip(codeTableOffset);
+  readCodesAndLayout(c, count, flags, f);
+  return true;
+}
+
 }  // namespace
 
 bool readFont(ParseContext& ctx, BitReader& r, int code) {
   Font f;
   f.id = r.u16();
-  // Offsets count from the start of the offset table.
-  const uint8_t* table = r.current();
-  const size_t tableSize = r.remaining();
-  std::vector<uint32_t> offsets;
-  uint32_t codeTableOffset = 0;
-  bool wideCodes = false;
-  uint8_t flags = 0;
-  if (code == kDefineFont) {
-    const uint32_t first = r.u16();
-    const uint32_t count = first / 2;
-    if (!ctx.spend(count)) return false;
-    offsets.push_back(first);
-    for (uint32_t i = 1; i < count; ++i) offsets.push_back(r.u16());
-  } else {
-    flags = r.u8();
-    f.italic = flags & 0x02;
-    f.bold = flags & 0x01;
-    wideCodes = flags & 0x04;
-    const bool wideOffsets = flags & 0x08;
-    r.u8();  // language
-    const uint8_t nameLen = r.u8();
-    for (int i = 0; i < nameLen; ++i) f.name.push_back(static_cast<char>(r.u8()));
-    const uint32_t count = r.u16();
-    if (!ctx.spend(count)) return false;
-    const uint8_t* t = r.current();
-    const size_t ts = r.remaining();
-    BitReader o(t, ts);
-    for (uint32_t i = 0; i < count; ++i) offsets.push_back(wideOffsets ? o.u32() : o.u16());
-    codeTableOffset = count ? (wideOffsets ? o.u32() : o.u16()) : 0;
-    if (o.failed()) return ctx.fail("truncated font");
-    if (code == kDefineFont3) f.emSize = 1024 * 20;
-    f.glyphs.resize(count);
-    for (uint32_t i = 0; i < count; ++i)
-      if (offsets[i] < ts && !readGlyph(ctx, BitReader(t + offsets[i], ts - offsets[i]), f.glyphs[i])) return false;
-    BitReader c(t, ts);
-    c.skip(codeTableOffset);
-    for (uint32_t i = 0; i < count; ++i) f.codes.push_back(wideCodes ? c.u16() : c.u8());
-    if (flags & 0x80) {
-      f.hasLayout = true;
-      f.ascent = c.u16();
-      f.descent = c.u16();
-      f.leading = static_cast<int16_t>(c.u16());
-      for (uint32_t i = 0; i < count; ++i) f.advances.push_back(static_cast<int16_t>(c.u16()));
-      // Bounds and kerning follow; the layout here does not use them.
-    }
-    if (c.failed()) {  // glyphs without codes or layout still draw static text
-      f.codes.clear();
-      f.advances.clear();
-      f.hasLayout = false;
-    }
-  }
-  if (code == kDefineFont) {
-    f.glyphs.resize(offsets.size());
-    for (size_t i = 0; i < offsets.size(); ++i)
-      if (offsets[i] < tableSize && !readGlyph(ctx, BitReader(table + offsets[i], tableSize - offsets[i]), f.glyphs[i]))
-        return false;
-  }
+  if (!(code == kDefineFont ? readGlyphFont(ctx, r, f) : readFullFont(ctx, r, code, f))) return false;
   if (r.failed()) return ctx.fail("truncated font");
   Movie& m = ctx.movie_;
   if (ctx.define(f.id, CharacterKind::Font, m.fonts.size())) m.fonts.push_back(std::move(f));
