@@ -41,16 +41,16 @@ bool isQuoted(const QString& w) { return w.size() >= 2 && w.startsWith(u'"') && 
 QString unquote(const QString& w) { return isQuoted(w) ? w.mid(1, w.size() - 2) : w; }
 
 QByteArray Compiler::run(const QString& source) {
-  const QStringList lines = source.split(u'\n');
-  for (lineNo_ = 1; lineNo_ <= lines.size(); ++lineNo_) {
-    const QStringList w = tokenize(lines[lineNo_ - 1], lineNo_);
+  lines_ = source.split(u'\n');
+  for (lineNo_ = 1; lineNo_ <= lines_.size(); ++lineNo_) {
+    const QStringList w = tokenize(lines_[lineNo_ - 1], lineNo_);
     if (w.isEmpty()) continue;
-    statement(w, lines);
+    statement(w);
     if (blockEnd_ > 0) lineNo_ = blockEnd_;  // carry on after the block's "end"
     blockEnd_ = 0;
   }
   if (!sawMovie_) raise(1, "the source needs a 'movie WIDTH HEIGHT' line");
-  if (!sawTimeline_) raise(lines.size(), "the source needs a 'timeline' block");
+  if (!sawTimeline_) raise(static_cast<int>(lines_.size()), "the source needs a 'timeline' block");
   return finishMovie(tags_ + mainTags_, width_, height_, rate_, static_cast<uint16_t>(mainFrames_),
                      options_.compress.value_or(compress_));
 }
@@ -81,11 +81,11 @@ QString Compiler::resolvePath(const QString& file) const {
 }
 
 // Collects the lines of a block up to its "end".
-std::vector<std::pair<int, QStringList>> Compiler::block(const QStringList& lines) {
+std::vector<std::pair<int, QStringList>> Compiler::block() {
   std::vector<std::pair<int, QStringList>> body;
   const int start = lineNo_;
-  for (++lineNo_; lineNo_ <= lines.size(); ++lineNo_) {
-    QStringList w = tokenize(lines[lineNo_ - 1], lineNo_);
+  for (++lineNo_; lineNo_ <= lines_.size(); ++lineNo_) {
+    QStringList w = tokenize(lines_[lineNo_ - 1], lineNo_);
     if (w.isEmpty()) continue;
     if (w[0] == "end") {
       blockEnd_ = lineNo_;
@@ -96,21 +96,21 @@ std::vector<std::pair<int, QStringList>> Compiler::block(const QStringList& line
   raise(start, "block without 'end'");
 }
 
-void Compiler::statement(const QStringList& w, const QStringList& lines) {
+void Compiler::statement(const QStringList& w) {
   const QString& kw = w[0];
   if (kw == "movie") {
     movie(w);
   } else if (kw == "gradient") {
     gradient(w);
   } else if (kw == "part") {
-    part(w, lines);
+    part(w);
   } else if (kw == "pose") {
     if (w.size() != 2) raise(lineNo_, "usage: pose NAME ... end");
     std::vector<PoseEntry> entries;
-    for (auto& [ln, bw] : block(lines)) entries.push_back({bw[0], bw.mid(1), ln});
+    for (auto& [ln, bw] : block()) entries.push_back({bw[0], bw.mid(1), ln});
     poses_[w[1]] = std::move(entries);
   } else if (kw == "clip" || kw == "timeline") {
-    timeline(w, lines);
+    timeline(w);
   } else {
     raise(lineNo_, QStringLiteral("unknown statement '%1'").arg(kw));
   }

@@ -103,7 +103,7 @@ void Compiler::importSvgRef(const QString& ref, std::vector<Element>& out) {
   if (!importSvgFile(resolvePath(file), id, out, &err)) raise(lineNo_, err);
 }
 
-void Compiler::part(const QStringList& w, const QStringList& lines) {
+void Compiler::part(const QStringList& w) {
   const QString name = word(w, 1, "part name");
   if (characters_.contains(name)) raise(lineNo_, QStringLiteral("'%1' is defined twice").arg(name));
   std::vector<Element> elements;
@@ -111,7 +111,7 @@ void Compiler::part(const QStringList& w, const QStringList& lines) {
     importSvgRef(w[3], elements);
     if (w.size() > 4) raise(lineNo_, "unexpected words after the SVG reference");
   } else if (w.size() == 2) {
-    for (auto& [ln, bw] : block(lines)) {
+    for (auto& [ln, bw] : block()) {
       lineNo_ = ln;
       figure(bw, elements);
     }

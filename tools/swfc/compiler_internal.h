@@ -44,9 +44,14 @@ struct Channel {
   };
   std::vector<Key> keys;  // sorted by frame
 
+  struct Values {
+    double a, b;
+  };
+
   void add(const Key& k);
-  // Value at a frame: held before the first key and after the last.
-  const Key* at(int frame, double& a, double& b) const;
+  // Values at a frame: held before the first key and after the last; left alone when there is no key. Returns the
+  // key in force, nullptr when there is none.
+  const Key* at(int frame, Values& v) const;
 };
 
 struct Layer {
@@ -84,6 +89,7 @@ class Compiler {
 
  private:
   const CompileOptions& options_;
+  QStringList lines_;  // of the source
   int lineNo_ = 0;
   int blockEnd_ = 0;
   bool sawMovie_ = false, sawTimeline_ = false, compress_ = true;
@@ -102,10 +108,10 @@ class Compiler {
   const QString& word(const QStringList& w, qsizetype i, const char* what);
   QColor color(const QString& w);
   QString resolvePath(const QString& file) const;
-  std::vector<std::pair<int, QStringList>> block(const QStringList& lines);
+  std::vector<std::pair<int, QStringList>> block();
 
   // Statements (compiler.cpp).
-  void statement(const QStringList& w, const QStringList& lines);
+  void statement(const QStringList& w);
   void movie(const QStringList& w);
 
   // What draws (compiler_art.cpp).
@@ -113,12 +119,12 @@ class Compiler {
   Paint paint(const QString& w);
   void styleWords(const QStringList& w, qsizetype i, Element& e);
   void importSvgRef(const QString& ref, std::vector<Element>& out);
-  void part(const QStringList& w, const QStringList& lines);
+  void part(const QStringList& w);
   void figure(const QStringList& w, std::vector<Element>& out);
 
   // Timelines and clips (compiler_timeline.cpp).
   void keyWords(Layer& layer, int frame, const QStringList& w, qsizetype i);
-  void timeline(const QStringList& w, const QStringList& lines);
+  void timeline(const QStringList& w);
   TimelineSource timelineHeader(const QStringList& w, bool isMain);
   void layerLine(const QStringList& w, int line, TimelineSource& tl, QHash<QString, size_t>& layerIndex);
   void poseLine(const QStringList& w, int line, TimelineSource& tl, const QHash<QString, size_t>& layerIndex);

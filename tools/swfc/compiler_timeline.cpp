@@ -47,11 +47,10 @@ void Channel::add(const Key& k) {
     keys.insert(it, k);
 }
 
-const Channel::Key* Channel::at(int frame, double& a, double& b) const {
+const Channel::Key* Channel::at(int frame, Values& v) const {
   if (keys.empty()) return nullptr;
   if (frame <= keys.front().frame) {
-    a = keys.front().a;
-    b = keys.front().b;
+    v = {keys.front().a, keys.front().b};
     return &keys.front();
   }
   for (size_t i = 1; i < keys.size(); ++i) {
@@ -59,13 +58,11 @@ const Channel::Key* Channel::at(int frame, double& a, double& b) const {
     if (frame < k1.frame) {
       const Key& k0 = keys[i - 1];
       const double t = eased(k1.ease, double(frame - k0.frame) / (k1.frame - k0.frame));
-      a = k0.a + (k1.a - k0.a) * t;
-      b = k0.b + (k1.b - k0.b) * t;
+      v = {k0.a + (k1.a - k0.a) * t, k0.b + (k1.b - k0.b) * t};
       return &k0;
     }
   }
-  a = keys.back().a;
-  b = keys.back().b;
+  v = {keys.back().a, keys.back().b};
   return &keys.back();
 }
 
@@ -113,11 +110,11 @@ void Compiler::keyWords(Layer& layer, int frame, const QStringList& w, qsizetype
   if (!any) raise(lineNo_, "a key needs move, rotate, scale, alpha or show");
 }
 
-void Compiler::timeline(const QStringList& w, const QStringList& lines) {
+void Compiler::timeline(const QStringList& w) {
   const bool isMain = w[0] == "timeline";
   TimelineSource tl = timelineHeader(w, isMain);
   QHash<QString, size_t> layerIndex;
-  for (auto& [ln, bw] : block(lines)) {
+  for (auto& [ln, bw] : block()) {
     lineNo_ = ln;
     if (bw[0] == "layer") {
       layerLine(bw, ln, tl, layerIndex);
@@ -247,26 +244,26 @@ void Compiler::encodeLayer(const Layer& l, int f, uint16_t depth, LayerState& st
     st = {};
     return;
   }
-  double mx = 0, my = 0, rot = 0, sx = 1, sy = 1, alpha = 1, unused;
-  l.move.at(f, mx, my);
-  l.rotate.at(f, rot, unused);
-  l.scale.at(f, sx, sy);
-  l.alpha.at(f, alpha, unused);
+  Channel::Values move{0, 0}, rotate{0, 0}, scale{1, 1}, alpha{1, 0}, unused{0, 0};
+  l.move.at(f, move);
+  l.rotate.at(f, rotate);
+  l.scale.at(f, scale);
+  l.alpha.at(f, alpha);
   QString character = l.character;
-  if (const Channel::Key* k = l.show.at(f, unused, unused)) {
+  if (const Channel::Key* k = l.show.at(f, unused)) {
     // Before its first key the layer shows its own part.
     if (f >= l.show.keys.front().frame) character = k->part;
   }
   QTransform m;
-  m.translate(l.at.x() + mx, l.at.y() + my);
-  m.rotate(rot);
-  m.scale(sx, sy);
+  m.translate(l.at.x() + move.a, l.at.y() + move.b);
+  m.rotate(rotate.a);
+  m.scale(scale.a, scale.b);
   m.translate(-l.pivot.x(), -l.pivot.y());
   BitWriter mb;
   writeMatrix(mb, m);
   const QByteArray matrixBytes = mb.data();
   const uint16_t id = characters_.value(character).id;
-  const double a = std::round(alpha * 256) / 256;
+  const double a = std::round(alpha.a * 256) / 256;
   if (!st.placed) {
     writeTag(out, kPlaceObject2, placeObject2(depth, false, id, &m, a < 1 ? std::optional<double>(a) : std::nullopt));
   } else {

@@ -72,11 +72,18 @@ class PathLexer {
   qsizetype i_ = 0;
 };
 
+// An arc's radii, the rotation of its x axis and which of the four arcs between its ends it is.
+struct ArcShape {
+  double rx, ry, angleDeg;
+  bool large, sweep;
+};
+
 // Endpoint arc to cubic curves (at most 90 degrees each).
-void arcToCubics(Subpath& sp, QPointF p0, double rx, double ry, double angleDeg, bool large, bool sweep, QPointF p1) {
+void arcToCubics(Subpath& sp, QPointF p0, const ArcShape& arc, QPointF p1) {
   if (p0 == p1) return;
-  rx = std::fabs(rx);
-  ry = std::fabs(ry);
+  double rx = std::fabs(arc.rx), ry = std::fabs(arc.ry);
+  const double angleDeg = arc.angleDeg;
+  const bool large = arc.large, sweep = arc.sweep;
   if (rx == 0 || ry == 0) {
     sp.segments.push_back({Segment::Line, {}, {}, p1});
     return;
@@ -106,137 +113,182 @@ void arcToCubics(Subpath& sp, QPointF p0, double rx, double ry, double angleDeg,
   const int n = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (M_PI / 2) - 1e-9)));
   const double step = delta / n;
   const double k = 4.0 / 3.0 * std::tan(step / 4);
-  auto point = [&](double t, double dxs, double dys) {
-    const double ex = rx * (std::cos(t) + dxs), ey = ry * (std::sin(t) + dys);
+  // The point at angle t, moved by `d` in the ellipse's own units.
+  auto point = [&](double t, QPointF d) {
+    const double ex = rx * (std::cos(t) + d.x()), ey = ry * (std::sin(t) + d.y());
     return QPointF(cx + cosPhi * ex - sinPhi * ey, cy + sinPhi * ex + cosPhi * ey);
   };
   double t = theta1;
   for (int i = 0; i < n; ++i) {
     const double t2 = t + step;
-    const QPointF c1 = point(t, -k * std::sin(t), k * std::cos(t));
-    const QPointF c2 = point(t2, k * std::sin(t2), -k * std::cos(t2));
-    const QPointF end = i == n - 1 ? p1 : point(t2, 0, 0);
+    const QPointF c1 = point(t, {-k * std::sin(t), k * std::cos(t)});
+    const QPointF c2 = point(t2, {k * std::sin(t2), -k * std::cos(t2)});
+    const QPointF end = i == n - 1 ? p1 : point(t2, {0, 0});
     sp.segments.push_back({Segment::Cubic, c1, c2, end});
     t = t2;
   }
 }
 
+// Reads path data command by command into an outline; a command's letter may be left out when it repeats.
+class PathParser {
+ public:
+  PathParser(const QString& d, Outline& out) : lex_(d), out_(out) {}
+
+  // Empty when the data was read whole, else what is wrong with it.
+  QString run() {
+    while (!lex_.atEnd()) {
+      if (!lex_.nextIsNumber()) {
+        cmd_ = lex_.command();
+        if (prev_ == u' ' && cmd_.toUpper() != u'M') return "path data must start with M";
+      } else if (cmd_ == u' ' || cmd_ == u'z' || cmd_ == u'Z') {
+        return "path data: number without a command";
+      }
+      const QString why = command();
+      if (!why.isEmpty()) return why;
+      prev_ = cmd_;
+    }
+    return {};
+  }
+
+ private:
+  QString command() {
+    const bool rel = cmd_.isLower();
+    const QPointF base = rel ? pen_ : QPointF(0, 0);
+    switch (cmd_.toUpper().unicode()) {
+      case 'M':
+        return moveTo(base, rel);
+      case 'L':
+      case 'H':
+      case 'V':
+        return lineTo(base, rel);
+      case 'C':
+      case 'S':
+        return cubic(base);
+      case 'Q':
+      case 'T':
+        return quad(base);
+      case 'A':
+        return arc(base);
+      case 'Z':
+        close();
+        return {};
+      default:
+        return QStringLiteral("path data: unknown command '%1'").arg(cmd_);
+    }
+  }
+
+  QString bad() const { return QStringLiteral("path data: bad ") + cmd_.toUpper(); }
+
+  bool read(int n) {
+    for (int i = 0; i < n; ++i)
+      if (!lex_.number(v_[i])) return false;
+    return true;
+  }
+
+  Subpath& current() {
+    if (!cur_) {
+      out_.push_back({pen_, {}, false});
+      cur_ = &out_.back();
+    }
+    return *cur_;
+  }
+
+  QString moveTo(QPointF base, bool rel) {
+    if (!read(2)) return bad();
+    pen_ = base + QPointF(v_[0], v_[1]);
+    subStart_ = pen_;
+    out_.push_back({pen_, {}, false});
+    cur_ = &out_.back();
+    cmd_ = rel ? u'l' : u'L';  // further pairs are lines
+    return {};
+  }
+
+  // L X Y, H X, V Y.
+  QString lineTo(QPointF base, bool rel) {
+    const QChar kind = cmd_.toUpper();
+    if (!read(kind == u'L' ? 2 : 1)) return bad();
+    if (kind == u'L')
+      pen_ = base + QPointF(v_[0], v_[1]);
+    else if (kind == u'H')
+      pen_.setX((rel ? pen_.x() : 0) + v_[0]);
+    else
+      pen_.setY((rel ? pen_.y() : 0) + v_[0]);
+    current().segments.push_back({Segment::Line, {}, {}, pen_});
+    return {};
+  }
+
+  // C X1 Y1 X2 Y2 X Y, or S X2 Y2 X Y with the first control point mirrored from the previous curve's.
+  QString cubic(QPointF base) {
+    QPointF c1, c2, end;
+    if (cmd_.toUpper() == u'C') {
+      if (!read(6)) return bad();
+      c1 = base + QPointF(v_[0], v_[1]);
+      c2 = base + QPointF(v_[2], v_[3]);
+      end = base + QPointF(v_[4], v_[5]);
+    } else {
+      if (!read(4)) return bad();
+      const QChar p = prev_.toUpper();
+      c1 = (p == u'C' || p == u'S') ? pen_ * 2 - lastCubicCtrl_ : pen_;
+      c2 = base + QPointF(v_[0], v_[1]);
+      end = base + QPointF(v_[2], v_[3]);
+    }
+    current().segments.push_back({Segment::Cubic, c1, c2, end});
+    lastCubicCtrl_ = c2;
+    pen_ = end;
+    return {};
+  }
+
+  // Q X1 Y1 X Y, or T X Y with the control point mirrored from the previous curve's.
+  QString quad(QPointF base) {
+    QPointF c, end;
+    if (cmd_.toUpper() == u'Q') {
+      if (!read(4)) return bad();
+      c = base + QPointF(v_[0], v_[1]);
+      end = base + QPointF(v_[2], v_[3]);
+    } else {
+      if (!read(2)) return bad();
+      const QChar p = prev_.toUpper();
+      c = (p == u'Q' || p == u'T') ? pen_ * 2 - lastQuadCtrl_ : pen_;
+      end = base + QPointF(v_[0], v_[1]);
+    }
+    current().segments.push_back({Segment::Quad, c, {}, end});
+    lastQuadCtrl_ = c;
+    pen_ = end;
+    return {};
+  }
+
+  // A RX RY ANGLE LARGE SWEEP X Y.
+  QString arc(QPointF base) {
+    if (!lex_.number(v_[0]) || !lex_.number(v_[1]) || !lex_.number(v_[2]) || !lex_.flag(v_[3]) || !lex_.flag(v_[4]) ||
+        !lex_.number(v_[5]) || !lex_.number(v_[6]))
+      return bad();
+    const QPointF end = base + QPointF(v_[5], v_[6]);
+    arcToCubics(current(), pen_, {v_[0], v_[1], v_[2], v_[3] != 0, v_[4] != 0}, end);
+    pen_ = end;
+    return {};
+  }
+
+  void close() {
+    if (cur_) cur_->closed = true;
+    pen_ = subStart_;
+    cur_ = nullptr;  // a command after Z starts a new subpath at the same point
+  }
+
+  PathLexer lex_;
+  Outline& out_;
+  QPointF pen_, subStart_, lastCubicCtrl_, lastQuadCtrl_;
+  QChar prev_ = u' ', cmd_ = u' ';
+  Subpath* cur_ = nullptr;
+  double v_[7] = {};
+};
+
 }  // namespace
 
 bool parsePathData(const QString& d, Outline& out, QString* error) {
-  PathLexer lex(d);
-  QPointF pen, subStart, lastCubicCtrl, lastQuadCtrl;
-  QChar prev = u' ';
-  Subpath* cur = nullptr;
-  auto fail = [&](const QString& why) {
-    if (error) *error = why;
-    return false;
-  };
-  auto ensure = [&]() -> Subpath& {
-    if (!cur) {
-      out.push_back({pen, {}, false});
-      cur = &out.back();
-    }
-    return *cur;
-  };
-  QChar cmd = u' ';
-  while (!lex.atEnd()) {
-    if (!lex.nextIsNumber()) {
-      cmd = lex.command();
-      if (prev == u' ' && cmd.toUpper() != u'M') return fail("path data must start with M");
-    } else if (cmd == u' ' || cmd == u'z' || cmd == u'Z') {
-      return fail("path data: number without a command");
-    }
-    const bool rel = cmd.isLower();
-    const QPointF base = rel ? pen : QPointF(0, 0);
-    double v[7];
-    auto read = [&](int n) {
-      for (int i = 0; i < n; ++i)
-        if (!lex.number(v[i])) return false;
-      return true;
-    };
-    switch (cmd.toUpper().unicode()) {
-      case 'M':
-        if (!read(2)) return fail("path data: bad M");
-        pen = base + QPointF(v[0], v[1]);
-        subStart = pen;
-        out.push_back({pen, {}, false});
-        cur = &out.back();
-        cmd = rel ? u'l' : u'L';  // further pairs are lines
-        break;
-      case 'L':
-        if (!read(2)) return fail("path data: bad L");
-        pen = base + QPointF(v[0], v[1]);
-        ensure().segments.push_back({Segment::Line, {}, {}, pen});
-        break;
-      case 'H':
-        if (!read(1)) return fail("path data: bad H");
-        pen.setX((rel ? pen.x() : 0) + v[0]);
-        ensure().segments.push_back({Segment::Line, {}, {}, pen});
-        break;
-      case 'V':
-        if (!read(1)) return fail("path data: bad V");
-        pen.setY((rel ? pen.y() : 0) + v[0]);
-        ensure().segments.push_back({Segment::Line, {}, {}, pen});
-        break;
-      case 'C':
-      case 'S': {
-        QPointF c1, c2, end;
-        if (cmd.toUpper() == u'C') {
-          if (!read(6)) return fail("path data: bad C");
-          c1 = base + QPointF(v[0], v[1]);
-          c2 = base + QPointF(v[2], v[3]);
-          end = base + QPointF(v[4], v[5]);
-        } else {
-          if (!read(4)) return fail("path data: bad S");
-          const QChar p = prev.toUpper();
-          c1 = (p == u'C' || p == u'S') ? pen * 2 - lastCubicCtrl : pen;
-          c2 = base + QPointF(v[0], v[1]);
-          end = base + QPointF(v[2], v[3]);
-        }
-        ensure().segments.push_back({Segment::Cubic, c1, c2, end});
-        lastCubicCtrl = c2;
-        pen = end;
-        break;
-      }
-      case 'Q':
-      case 'T': {
-        QPointF c, end;
-        if (cmd.toUpper() == u'Q') {
-          if (!read(4)) return fail("path data: bad Q");
-          c = base + QPointF(v[0], v[1]);
-          end = base + QPointF(v[2], v[3]);
-        } else {
-          if (!read(2)) return fail("path data: bad T");
-          const QChar p = prev.toUpper();
-          c = (p == u'Q' || p == u'T') ? pen * 2 - lastQuadCtrl : pen;
-          end = base + QPointF(v[0], v[1]);
-        }
-        ensure().segments.push_back({Segment::Quad, c, {}, end});
-        lastQuadCtrl = c;
-        pen = end;
-        break;
-      }
-      case 'A': {
-        if (!lex.number(v[0]) || !lex.number(v[1]) || !lex.number(v[2]) || !lex.flag(v[3]) || !lex.flag(v[4]) ||
-            !lex.number(v[5]) || !lex.number(v[6]))
-          return fail("path data: bad A");
-        const QPointF end = base + QPointF(v[5], v[6]);
-        arcToCubics(ensure(), pen, v[0], v[1], v[2], v[3] != 0, v[4] != 0, end);
-        pen = end;
-        break;
-      }
-      case 'Z':
-        if (cur) cur->closed = true;
-        pen = subStart;
-        cur = nullptr;  // a command after Z starts a new subpath at the same point
-        break;
-      default:
-        return fail(QStringLiteral("path data: unknown command '%1'").arg(cmd));
-    }
-    prev = cmd;
-  }
-  return true;
+  const QString why = PathParser(d, out).run();
+  if (why.isEmpty()) return true;
+  if (error) *error = why;
+  return false;
 }
 
 void transformOutline(Outline& o, const QTransform& t) {
@@ -274,8 +326,8 @@ Outline ellipseOutline(double cx, double cy, double rx, double ry) {
   Subpath sp;
   sp.start = QPointF(cx + rx, cy);
   sp.closed = true;
-  arcToCubics(sp, sp.start, rx, ry, 0, false, true, QPointF(cx - rx, cy));
-  arcToCubics(sp, QPointF(cx - rx, cy), rx, ry, 0, false, true, sp.start);
+  arcToCubics(sp, sp.start, {rx, ry, 0, false, true}, QPointF(cx - rx, cy));
+  arcToCubics(sp, QPointF(cx - rx, cy), {rx, ry, 0, false, true}, sp.start);
   return {sp};
 }
 
@@ -294,7 +346,7 @@ Outline rectOutline(double x, double y, double w, double h, double rx, double ry
   ry = std::min(ry, h / 2);
   sp.start = QPointF(x + rx, y);
   auto line = [&](QPointF p) { sp.segments.push_back({Segment::Line, {}, {}, p}); };
-  auto arc = [&](QPointF from, QPointF to) { arcToCubics(sp, from, rx, ry, 0, false, true, to); };
+  auto arc = [&](QPointF from, QPointF to) { arcToCubics(sp, from, {rx, ry, 0, false, true}, to); };
   line({x + w - rx, y});
   arc({x + w - rx, y}, {x + w, y + ry});
   line({x + w, y + h - ry});
