@@ -264,6 +264,108 @@ struct Runner::Line {
     const int16_t code = integer(2);
     program().event([&] { key(s, code); });
   }
+  // seed N: the first number of the program's random stream.
+  void seed() const {
+    bool ok = false;
+    const qulonglong n = words.size() == 2 ? words[1].toULongLong(&ok) : 0;
+    if (!ok) fail("bad seed: " + trimmed);
+    runner.random_->stream.seed(n);
+  }
+  // rng R...: the next numbers the program draws, each in [0, 1).
+  void queueRandom() const {
+    for (int i = 1; i < words.size(); ++i) {
+      bool ok = false;
+      const double r = words[i].toDouble(&ok);
+      if (!ok || !(r >= 0.0 && r < 1.0)) fail("rng value outside [0, 1): " + words[i]);
+      runner.random_->queued.push_back(r);
+    }
+  }
+  void recordSounds() const {
+    if (words.size() != 2 || words[1] != QLatin1String("sounds")) fail("usage: record sounds");
+    runner.sounds_->recording = true;
+  }
+  void show() const {
+    ui::Screen& s = screen(1);
+    program().event([&] { s.Show(); });
+  }
+  void close() const {
+    ui::Screen& s = loadedScreen(1);
+    program().event([&] { s.Unload(); });
+  }
+  // mousemove CONTROL [INDEX] and mousemove SCREEN are the events the screen's code handles; mousemove SCREEN X Y
+  // is the pointer as the window reports it.
+  void mouseMove() const {
+    if (words.size() == 4) {
+      pointerEvent(&ui::Screen::pointerMoved);
+    } else if (words.size() == 2 && isScreen(words[1])) {
+      ui::Screen& s = loadedScreen(1);
+      program().event([&] { s.MouseMove(); });
+    } else {
+      controlEvent(&ui::Screen::raiseMouseMove);
+    }
+  }
+  // repeat MS: a key held that long, as the keyboard repeats it.
+  void holdRepeat() const {
+    if (words.size() != 2) fail("usage: repeat MS");
+    bool ok = false;
+    const qlonglong ms = words[1].toLongLong(&ok);
+    if (!ok || ms < 0 || ms > 3600000) fail("bad repeat time: " + words[1]);
+    runner.repeat_->hold(ms);
+  }
+  // timer TIMER [COUNT]: the timer fires COUNT times; it stops firing as soon as its screen closes or its code turns
+  // it off.
+  void timer() const {
+    if (words.size() < 2 || words.size() > 3) fail("usage: timer TIMER [COUNT]");
+    const auto owner = ownerOf(words[1]);
+    if (!owner || owner->kind != ui::Kind::Timer) fail(words[1] + " is not a timer");
+    long long count = 1;
+    if (words.size() == 3) {
+      bool ok = false;
+      count = words[2].toLongLong(&ok);
+      if (!ok || count < 1) fail("bad timer count: " + words[2]);
+    }
+    for (long long i = 0; i < count; ++i) {
+      ui::Screen* s = program().existing(owner->screen);
+      if (!s || !s->loaded()) break;
+      auto* t = dynamic_cast<ui::Timer*>(s->find(words[1], std::nullopt));
+      if (!t || !t->Enabled()) break;
+      program().event([&] { s->raiseTimer(*t); });
+    }
+  }
+  // keydown SCREEN CODE [SHIFT]: a key pressed, as the window reports it.
+  void keyDown() const {
+    if (words.size() != 3 && words.size() != 4) fail("usage: keydown SCREEN CODE [SHIFT]");
+    ui::Screen& s = loadedScreen(1);
+    const int16_t code = integer(2);
+    const int16_t shift = words.size() == 4 ? integer(3) : int16_t(0);
+    program().event([&] { s.keyPressed(code, shift); });
+  }
+  // answer TEXT: what the next input box is answered, spaces kept.
+  void answer() const {
+    const qsizetype at = text.indexOf(QStringLiteral("answer"));
+    runner.boxes_->answers.push_back(text.size() > at + 6 ? text.mid(at + 7) : QString());
+  }
+  // file NAME, then the file's lines, then a line "end": the text file NAME, written into the folder that holds
+  // "skor.dat" when the end line comes.
+  void file() const {
+    if (words.size() != 2) fail("usage: file NAME, then its lines, then end");
+    const QString& name = words[1];
+    if (name.contains('/') || name.contains('\\') || name == "." || name == "..") fail("bad file name: " + name);
+    runner.block_ = Block{name, {}};
+  }
+  // use NAME: the lines of a preamble, run as if written here.
+  void use(std::ostream& out) const {
+    const QString name = words.mid(1).join(' ');
+    QStringList known;
+    for (const Preamble& p : kPreambles) {
+      if (name == QLatin1String(p.name)) {
+        for (const char* line : p.lines) runner.runLine(QString::fromLatin1(line), out);
+        return;
+      }
+      known << QString::fromLatin1(p.name);
+    }
+    fail("unknown preamble \"" + name + "\"; known: " + known.join(", "));
+  }
 };
 
 const QHash<QString, Runner::Command>& Runner::commands() {
@@ -271,130 +373,35 @@ const QHash<QString, Runner::Command>& Runner::commands() {
       {"dump",
        {.run = [](const Line& l, std::ostream& out) { out << l.runner.dump().toStdString() << '\n'; },
         .afterEnd = true}},
-      {"seed", {[](const Line& l, std::ostream&) {
-         bool ok = false;
-         const qulonglong n = l.words.size() == 2 ? l.words[1].toULongLong(&ok) : 0;
-         if (!ok) fail("bad seed: " + l.trimmed);
-         l.runner.random_->stream.seed(n);
-       }}},
-      {"rng", {[](const Line& l, std::ostream&) {
-         for (int i = 1; i < l.words.size(); ++i) {
-           bool ok = false;
-           const double r = l.words[i].toDouble(&ok);
-           if (!ok || !(r >= 0.0 && r < 1.0)) fail("rng value outside [0, 1): " + l.words[i]);
-           l.runner.random_->queued.push_back(r);
-         }
-       }}},
+      {"seed", {[](const Line& l, std::ostream&) { l.seed(); }}},
+      {"rng", {[](const Line& l, std::ostream&) { l.queueRandom(); }}},
       {"start", {[](const Line& l, std::ostream&) { l.program().start(); }}},
-      {"record", {[](const Line& l, std::ostream&) {
-         if (l.words.size() != 2 || l.words[1] != QLatin1String("sounds")) fail("usage: record sounds");
-         l.runner.sounds_->recording = true;
-       }}},
-      {"show", {[](const Line& l, std::ostream&) {
-         ui::Screen& s = l.screen(1);
-         l.program().event([&] { s.Show(); });
-       }}},
-      {"close", {[](const Line& l, std::ostream&) {
-         ui::Screen& s = l.loadedScreen(1);
-         l.program().event([&] { s.Unload(); });
-       }}},
+      {"record", {[](const Line& l, std::ostream&) { l.recordSounds(); }}},
+      {"show", {[](const Line& l, std::ostream&) { l.show(); }}},
+      {"close", {[](const Line& l, std::ostream&) { l.close(); }}},
       {"click",
        {.run = [](const Line& l, std::ostream&) { l.controlEvent(&ui::Screen::raiseClick); }, .repeats = true}},
-      // mousemove CONTROL [INDEX] and mousemove SCREEN are the events the screen's code handles; mousemove SCREEN
-      // X Y is the pointer as the window reports it.
-      {"mousemove",
-       {.run =
-            [](const Line& l, std::ostream&) {
-              if (l.words.size() == 4) {
-                l.pointerEvent(&ui::Screen::pointerMoved);
-              } else if (l.words.size() == 2 && isScreen(l.words[1])) {
-                ui::Screen& s = l.loadedScreen(1);
-                l.program().event([&] { s.MouseMove(); });
-              } else {
-                l.controlEvent(&ui::Screen::raiseMouseMove);
-              }
-            },
-        .repeats = true}},
+      {"mousemove", {.run = [](const Line& l, std::ostream&) { l.mouseMove(); }, .repeats = true}},
       {"mousedown",
        {.run = [](const Line& l, std::ostream&) { l.pointerEvent(&ui::Screen::pointerPressed); }, .repeats = true}},
       {"mouseup",
        {.run = [](const Line& l, std::ostream&) { l.pointerEvent(&ui::Screen::pointerReleased); }, .repeats = true}},
-      {"repeat", {[](const Line& l, std::ostream&) {
-         if (l.words.size() != 2) fail("usage: repeat MS");
-         bool ok = false;
-         const qlonglong ms = l.words[1].toLongLong(&ok);
-         if (!ok || ms < 0 || ms > 3600000) fail("bad repeat time: " + l.words[1]);
-         l.runner.repeat_->hold(ms);
-       }}},
+      {"repeat", {[](const Line& l, std::ostream&) { l.holdRepeat(); }}},
       {"done", {.run = [](const Line& l, std::ostream&) { l.controlEvent(&ui::Screen::raiseDone); }, .repeats = true}},
-      {"timer",
-       {.run =
-            [](const Line& l, std::ostream&) {
-              const QStringList& words = l.words;
-              if (words.size() < 2 || words.size() > 3) fail("usage: timer TIMER [COUNT]");
-              const auto owner = ownerOf(words[1]);
-              if (!owner || owner->kind != ui::Kind::Timer) fail(words[1] + " is not a timer");
-              long long count = 1;
-              if (words.size() == 3) {
-                bool ok = false;
-                count = words[2].toLongLong(&ok);
-                if (!ok || count < 1) fail("bad timer count: " + words[2]);
-              }
-              // The timer stops firing as soon as its screen closes or its code turns it off.
-              for (long long i = 0; i < count; ++i) {
-                ui::Screen* s = l.program().existing(owner->screen);
-                if (!s || !s->loaded()) break;
-                auto* t = dynamic_cast<ui::Timer*>(s->find(words[1], std::nullopt));
-                if (!t || !t->Enabled()) break;
-                l.program().event([&] { s->raiseTimer(*t); });
-              }
-            },
-        .repeats = true}},
-      // keydown SCREEN CODE [SHIFT]: a key pressed, as the window reports it.
-      {"keydown",
-       {.run =
-            [](const Line& l, std::ostream&) {
-              if (l.words.size() != 3 && l.words.size() != 4) fail("usage: keydown SCREEN CODE [SHIFT]");
-              ui::Screen& s = l.loadedScreen(1);
-              const int16_t code = l.integer(2);
-              const int16_t shift = l.words.size() == 4 ? l.integer(3) : int16_t(0);
-              l.program().event([&] { s.keyPressed(code, shift); });
-            },
-        .repeats = true}},
+      {"timer", {.run = [](const Line& l, std::ostream&) { l.timer(); }, .repeats = true}},
+      {"keydown", {.run = [](const Line& l, std::ostream&) { l.keyDown(); }, .repeats = true}},
       {"keyup",
        {.run = [](const Line& l, std::ostream&) { l.keyEvent([](ui::Screen& s, int16_t code) { s.KeyUp(code, 0); }); },
         .repeats = true}},
       {"keypress",
        {.run = [](const Line& l, std::ostream&) { l.keyEvent([](ui::Screen& s, int16_t code) { s.KeyPress(code); }); },
         .repeats = true}},
-      {"answer", {[](const Line& l, std::ostream&) {
-         const qsizetype at = l.text.indexOf(QStringLiteral("answer"));
-         const QString text = l.text.size() > at + 6 ? l.text.mid(at + 7) : QString();
-         l.runner.boxes_->answers.push_back(text);
-       }}},
+      {"answer", {[](const Line& l, std::ostream&) { l.answer(); }}},
       {"cancel",
        {.run = [](const Line& l, std::ostream&) { l.runner.boxes_->answers.push_back(std::nullopt); },
         .repeats = true}},
-      // file NAME, then the file's lines, then a line "end": the text file NAME, written into the folder that
-      // holds "skor.dat" when the end line comes.
-      {"file", {[](const Line& l, std::ostream&) {
-         if (l.words.size() != 2) fail("usage: file NAME, then its lines, then end");
-         const QString& name = l.words[1];
-         if (name.contains('/') || name.contains('\\') || name == "." || name == "..") fail("bad file name: " + name);
-         l.runner.block_ = Block{name, {}};
-       }}},
-      {"use", {[](const Line& l, std::ostream& out) {
-         const QString name = l.words.mid(1).join(' ');
-         QStringList known;
-         for (const Preamble& p : kPreambles) {
-           if (name == QLatin1String(p.name)) {
-             for (const char* line : p.lines) l.runner.runLine(QString::fromLatin1(line), out);
-             return;
-           }
-           known << QString::fromLatin1(p.name);
-         }
-         fail("unknown preamble \"" + name + "\"; known: " + known.join(", "));
-       }}},
+      {"file", {[](const Line& l, std::ostream&) { l.file(); }}},
+      {"use", {[](const Line& l, std::ostream& out) { l.use(out); }}},
   };
   return table;
 }
