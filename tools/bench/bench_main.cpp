@@ -70,27 +70,109 @@ double keyCost(ui::ScreenView& v, int n, bool held) {
   return us.empty() ? 0 : us[us.size() / 2];
 }
 
+struct Options {
+  bool menuOnly = false, refill = true, fullScreen = false;
+  int seconds = 0, highest = 20, keys = 0;
+};
+
+Options parseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--menu"))
+      o.menuOnly = true;
+    else if (!std::strcmp(argv[i], "--fullscreen"))
+      o.fullScreen = true;
+    else if (!std::strcmp(argv[i], "--no-refill"))
+      o.refill = false;
+    else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
+      o.seconds = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--slots") && i + 1 < argc)
+      o.highest = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--key-cost") && i + 1 < argc)
+      o.keys = std::atoi(argv[++i]);
+  }
+  o.highest = std::clamp(o.highest, 5, 20);
+  return o;
+}
+
+// The game opened from the menu, at the speeds after 15 speed-ups and with slots up to `highest`.
+game::FrmOyun& openHeaviestGame(ui::Program& program, int highest) {
+  program.event([&] {
+    ui::Screen& menu = program.screen("frmMain");
+    menu.raiseClick(menu.control("imgButton", 4));
+  });
+  auto& g = program.form<game::FrmOyun>("frmOyun");
+  program.event([&] {
+    g.hizMetal = 20;
+    g.hizCam = 25;
+    g.hizKagit = 30;
+    g.hizPlastik = 35;
+    g.hizAtik = 40;
+    g.hizCan = 42;
+    g.hizYavas = 45;
+    const auto last = int16_t(highest);
+    for (auto i = int16_t(g.copSayisi + 1); i <= last; ++i) g.loadElement("imgCop", i).ZOrder(0);
+    g.copSayisi = last;
+  });
+  return g;
+}
+
+// --key-cost: the game's timers held and its movies still, once its window is shown.
+void printKeyCost(game::FrmOyun& g, int keys) {
+  for (const char* timer : {"tmrHareket", "tmrSec"}) g.get<ui::Timer>(timer).setEnabled(false);
+  ui::ScreenView& v = *g.view();
+  v.setMoviesRunning(false);
+  while (!v.windowHandle() || !v.windowHandle()->isExposed())
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  showNow(v);
+  keyCost(v, 16, false);  // the first loop of each movie draws the frames it keeps
+  const double pair = keyCost(v, keys, false);
+  const double repeat = keyCost(v, keys, true);
+  std::printf("pair %.1f repeat %.1f\n", pair, repeat);
+}
+
+struct TickCount {
+  long long ticks = 0;
+  QElapsedTimer clock;  // from the first tick
+};
+
+// Counts the movement ticks; hearts are not lost and (with `refill`) a free slot is refilled each tick.
+void countTicks(game::FrmOyun& g, bool refill, TickCount* count) {
+  auto tick = g.on("tmrHareket").Timer;
+  g.on("tmrHareket").Timer = [&g, refill, count, tick] {
+    if (count->ticks++ == 0) count->clock.start();
+    g.kacanSayisi = 0;
+    tick();
+    const auto& full = g.control("imgKalpC").picture();
+    const auto& first = g.control("imgKalp", 1).picture();
+    if (full && first && first->Handle() != full->Handle()) g.canDegistir(game::FrmOyun::kCanGelir);
+    if (!refill) return;
+    for (int16_t i = 0; i <= g.copSayisi; ++i) {
+      if (!g.control("imgCop", i).Visible()) {
+        g.copBirak(uint8_t(i));
+        break;
+      }
+    }
+  };
+}
+
+// Prints the ticks counted over `seconds` from the first one, and ends the program.
+void reportAfter(QApplication& app, int seconds, const TickCount* count) {
+  auto* check = new QTimer(&app);
+  QObject::connect(check, &QTimer::timeout, [seconds, count] {
+    if (count->ticks == 0 || count->clock.elapsed() < seconds * 1000LL) return;
+    const double s = double(count->clock.nsecsElapsed()) * 1e-9;
+    std::printf("ticks %lld seconds %.3f rate %.3f\n", count->ticks - 1, s, double(count->ticks - 1) / s);
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
+  });
+  check->start(5);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool menuOnly = false, refill = true, fullScreen = false;
-  int seconds = 0, highest = 20, keys = 0;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--menu"))
-      menuOnly = true;
-    else if (!std::strcmp(argv[i], "--fullscreen"))
-      fullScreen = true;
-    else if (!std::strcmp(argv[i], "--no-refill"))
-      refill = false;
-    else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
-      seconds = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--slots") && i + 1 < argc)
-      highest = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--key-cost") && i + 1 < argc)
-      keys = std::atoi(argv[++i]);
-  }
-  highest = std::clamp(highest, 5, 20);
-
+  const Options options = parseOptions(argc, argv);
   app::prepareProcess(app::Display::Windows);
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
@@ -98,71 +180,20 @@ int main(int argc, char** argv) {
   screens::installArt();
 
   app::Desktop desktop(QCoreApplication::applicationDirPath());
-  desktop.views.setFullScreen(fullScreen);
+  desktop.views.setFullScreen(options.fullScreen);
   screens::Screens screens;
   ui::Program program(desktop.services, screens.factory());
   program.start();
 
-  long long ticks = 0;
-  QElapsedTimer clock;
-  if (!menuOnly) {
-    program.event([&] {
-      ui::Screen& menu = program.screen("frmMain");
-      menu.raiseClick(menu.control("imgButton", 4));
-    });
-    auto& g = program.form<game::FrmOyun>("frmOyun");
-    program.event([&] {
-      // The speeds after 15 speed-ups.
-      g.hizMetal = 20;
-      g.hizCam = 25;
-      g.hizKagit = 30;
-      g.hizPlastik = 35;
-      g.hizAtik = 40;
-      g.hizCan = 42;
-      g.hizYavas = 45;
-      for (int16_t i = g.copSayisi + 1; i <= highest; ++i) g.loadElement("imgCop", i).ZOrder(0);
-      g.copSayisi = int16_t(highest);
-    });
-    if (keys > 0) {
-      for (const char* timer : {"tmrHareket", "tmrSec"}) g.get<ui::Timer>(timer).setEnabled(false);
-      ui::ScreenView& v = *g.view();
-      v.setMoviesRunning(false);
-      while (!v.windowHandle() || !v.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-      showNow(v);
-      keyCost(v, 16, false);  // the first loop of each movie draws the frames it keeps
-      const double pair = keyCost(v, keys, false);
-      const double repeat = keyCost(v, keys, true);
-      std::printf("pair %.1f repeat %.1f\n", pair, repeat);
+  TickCount count;
+  if (!options.menuOnly) {
+    game::FrmOyun& g = openHeaviestGame(program, options.highest);
+    if (options.keys > 0) {
+      printKeyCost(g, options.keys);
       return 0;
     }
-    auto tick = g.on("tmrHareket").Timer;
-    g.on("tmrHareket").Timer = [&, tick] {
-      if (ticks++ == 0) clock.start();
-      g.kacanSayisi = 0;
-      tick();
-      const auto& full = g.control("imgKalpC").picture();
-      const auto& first = g.control("imgKalp", 1).picture();
-      if (full && first && first->Handle() != full->Handle()) g.canDegistir(game::FrmOyun::kCanGelir);
-      if (!refill) return;
-      for (int16_t i = 0; i <= g.copSayisi; ++i) {
-        if (!g.control("imgCop", i).Visible()) {
-          g.copBirak(uint8_t(i));
-          break;
-        }
-      }
-    };
-    if (seconds > 0) {
-      auto* check = new QTimer(&app);
-      QObject::connect(check, &QTimer::timeout, [&] {
-        if (ticks == 0 || clock.elapsed() < seconds * 1000LL) return;
-        const double s = double(clock.nsecsElapsed()) * 1e-9;
-        std::printf("ticks %lld seconds %.3f rate %.3f\n", ticks - 1, s, double(ticks - 1) / s);
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-      });
-      check->start(5);
-    }
+    countTicks(g, options.refill, &count);
+    if (options.seconds > 0) reportAfter(app, options.seconds, &count);
   }
   return app.exec();
 }

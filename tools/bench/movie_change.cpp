@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "media/swf/swf.h"
 
@@ -24,6 +26,94 @@ qint64 areaOf(const QRegion& r) {
   for (const QRect& rect : r) a += qint64(rect.width()) * rect.height();
   return a;
 }
+
+// One movie played at a scale: one player per way of drawing, in step, so that each draws every frame for the first
+// time, each drawn as the screens draw a movie, with a painter kept beside it.
+class MovieChange {
+ public:
+  MovieChange(const std::shared_ptr<const swf::Movie>& movie, double scale)
+      : w_((movie->frameSize.xmax - movie->frameSize.xmin) / 20.0 * scale),
+        h_((movie->frameSize.ymax - movie->frameSize.ymin) / 20.0 * scale),
+        target_(0, 0, w_, h_),
+        image_(QSize(int(std::ceil(w_)), int(std::ceil(h_))), QImage::Format_RGB32),
+        player_(movie),
+        byRect_(movie),
+        byBounds_(movie),
+        frames_(std::max<int>(1, int(movie->timeline.frames.size()))) {}
+
+  // One loop to settle every clip inside, one measured, one drawn whole; then the movie's line of the table.
+  void print(const char* path) {
+    for (int f = 0; f < frames_; ++f) advanceAll();
+    (void)player_.takeChanged(target_);
+    for (int f = 0; f < frames_; ++f) measureFrame();
+    const double wholeMs = wholeFrameMs();
+    const char* name = std::strrchr(path, '/') ? std::strrchr(path, '/') + 1 : path;
+    const double repaints = double(frames_ - still_) * player_.frameRate() / frames_;
+    std::printf("| %s | %d | %.1f / %.1f | %d | %.1f | %.2f / %.2f / %.2f | %.2f |\n", name, frames_, total_ / frames_,
+                largest_, still_, repaints, double(drawNs_) * 1e-6 / frames_, double(rectNs_) * 1e-6 / frames_,
+                double(boundNs_) * 1e-6 / frames_, wholeMs);
+  }
+
+ private:
+  void advanceAll() {
+    player_.advance();
+    byRect_.advance();
+    byBounds_.advance();
+  }
+
+  // Draws a player's frame into the image, clipped as `clip` sets the painter.
+  void draw(swf::Player& player, swf::Painter& painter, const std::function<void(QPainter&)>& clip) {
+    QPainter p(&image_);
+    p.setRenderHint(QPainter::Antialiasing);
+    clip(p);
+    painter.paint(player, p, target_);
+  }
+
+  // What changes from one frame to the next, and what drawing it costs: clipped to the changed region, one
+  // rectangle at a time, and as the screens draw it (the bounding rectangle of the area that repaints it exactly).
+  void measureFrame() {
+    advanceAll();
+    const QRegion changed = player_.takeChanged(target_);
+    const double share = 100.0 * double(areaOf(changed)) / (w_ * h_);
+    total_ += share;
+    largest_ = std::max(largest_, share);
+    if (changed.isEmpty()) ++still_;
+    QElapsedTimer t;
+    t.start();
+    if (!changed.isEmpty()) draw(player_, playerPainter_, [&](QPainter& p) { p.setClipRegion(changed); });
+    drawNs_ += t.nsecsElapsed();
+    t.start();
+    for (const QRect& r : changed) draw(byRect_, byRectPainter_, [&](QPainter& p) { p.setClipRect(r); });
+    rectNs_ += t.nsecsElapsed();
+    t.start();
+    if (!changed.isEmpty()) {
+      const QRect bounds = swf::Player::repaintArea(changed, target_).boundingRect();
+      draw(byBounds_, byBoundsPainter_, [&](QPainter& p) { p.setClipRect(bounds); });
+    }
+    boundNs_ += t.nsecsElapsed();
+  }
+
+  // Every frame of a loop drawn whole, as the screens did before they knew what changed.
+  double wholeFrameMs() {
+    QElapsedTimer t;
+    t.start();
+    for (int f = 0; f < frames_; ++f) {
+      player_.advance();
+      draw(player_, playerPainter_, [](QPainter&) {});
+    }
+    return double(t.nsecsElapsed()) * 1e-6 / frames_;
+  }
+
+  const double w_, h_;
+  const QRectF target_;
+  QImage image_;
+  swf::Player player_, byRect_, byBounds_;
+  swf::Painter playerPainter_, byRectPainter_, byBoundsPainter_;
+  const int frames_;
+  double total_ = 0, largest_ = 0;
+  int still_ = 0;
+  qint64 drawNs_ = 0, rectNs_ = 0, boundNs_ = 0;
+};
 
 }  // namespace
 
@@ -45,75 +135,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: not a readable movie\n", argv[i]);
       return 1;
     }
-    const double w = (movie->frameSize.xmax - movie->frameSize.xmin) / 20.0 * scale;
-    const double h = (movie->frameSize.ymax - movie->frameSize.ymin) / 20.0 * scale;
-    const QRectF target(0, 0, w, h);
-    QImage image(QSize(int(std::ceil(w)), int(std::ceil(h))), QImage::Format_RGB32);
-    // One player per way of drawing, in step, so that each draws every frame for the first time.
-    swf::Player player(movie), byRect(movie), byBounds(movie);
-    // Each drawn as the screens draw a movie, with a painter kept beside it.
-    swf::Painter playerPainter, byRectPainter, byBoundsPainter;
-    const int frames = std::max<int>(1, int(movie->timeline.frames.size()));
-    for (int f = 0; f < frames; ++f) {
-      player.advance();
-      byRect.advance();
-      byBounds.advance();
-    }
-    (void)player.takeChanged(target);
-    double total = 0, largest = 0;
-    int still = 0;
-    qint64 drawNs = 0, rectNs = 0, boundNs = 0;
-    QElapsedTimer t;
-    for (int f = 0; f < frames; ++f) {
-      player.advance();
-      byRect.advance();
-      byBounds.advance();
-      const QRegion changed = player.takeChanged(target);
-      const double share = 100.0 * double(areaOf(changed)) / (w * h);
-      total += share;
-      largest = std::max(largest, share);
-      if (changed.isEmpty()) ++still;
-      t.start();
-      if (!changed.isEmpty()) {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setClipRegion(changed);
-        playerPainter.paint(player, p, target);
-      }
-      drawNs += t.nsecsElapsed();
-      // The same area drawn one rectangle at a time, and as the screens draw it: the bounding rectangle of the
-      // area that repaints it exactly.
-      t.start();
-      for (const QRect& r : changed) {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setClipRect(r);
-        byRectPainter.paint(byRect, p, target);
-      }
-      rectNs += t.nsecsElapsed();
-      t.start();
-      if (!changed.isEmpty()) {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setClipRect(swf::Player::repaintArea(changed, target).boundingRect());
-        byBoundsPainter.paint(byBounds, p, target);
-      }
-      boundNs += t.nsecsElapsed();
-    }
-    // Every frame of a second loop drawn whole, as the screens did before they knew what changed.
-    t.start();
-    for (int f = 0; f < frames; ++f) {
-      player.advance();
-      QPainter p(&image);
-      p.setRenderHint(QPainter::Antialiasing);
-      playerPainter.paint(player, p, target);
-    }
-    const double wholeMs = double(t.nsecsElapsed()) * 1e-6 / frames;
-    const char* name = std::strrchr(argv[i], '/') ? std::strrchr(argv[i], '/') + 1 : argv[i];
-    const double repaints = double(frames - still) * player.frameRate() / frames;
-    std::printf("| %s | %d | %.1f / %.1f | %d | %.1f | %.2f / %.2f / %.2f | %.2f |\n", name, frames, total / frames,
-                largest, still, repaints, double(drawNs) * 1e-6 / frames, double(rectNs) * 1e-6 / frames,
-                double(boundNs) * 1e-6 / frames, wholeMs);
+    MovieChange(movie, scale).print(argv[i]);
   }
   return 0;
 }

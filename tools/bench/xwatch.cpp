@@ -93,6 +93,95 @@ int closeWindow(Display* d, Window w) {
   return 0;
 }
 
+int printRepeat(Display* d) {
+  unsigned int delay = 0, interval = 0;
+  if (!XkbGetAutoRepeatRate(d, XkbUseCoreKbd, &delay, &interval)) return 1;
+  std::printf("delay %u interval %u\n", delay, interval);
+  return 0;
+}
+
+int printMapped(Display* d, const std::string& title, int ms) {
+  for (int i = 0; i < ms; ++i) {
+    if (Window w = findMapped(d, title)) {
+      std::printf("0x%lx\n", w);
+      return 0;
+    }
+    usleep(1000);
+  }
+  return 1;
+}
+
+pid_t startProgram(char** argv) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // The program's output must not hold the watcher's standard output open once the watcher is done.
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDOUT_FILENO);
+    execvp(argv[0], argv);
+    _exit(127);
+  }
+  return pid;
+}
+
+// The first top-level window named `title` to be mapped, and when, in seconds from `t0`.
+Window waitMapped(Display* d, const std::string& title, double t0, double& mapped) {
+  for (;;) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == MapNotify && titleOf(d, e.xmap.window) == title) {
+      mapped = now() - t0;
+      return e.xmap.window;
+    }
+  }
+}
+
+struct Sample {
+  double t;
+  uint64_t h;
+};
+
+// The first of the samples that equal the last.
+size_t stableSince(const std::vector<Sample>& samples) {
+  size_t first = samples.size() - 1;
+  while (first > 0 && samples[first - 1].h == samples.back().h) --first;
+  return first;
+}
+
+// When, in seconds from `t0`, the window's pixels first equalled what they hold once unchanged for a whole second
+// (for at most 15 s).
+double paintedAt(Display* d, Window win, double t0) {
+  XWindowAttributes a;
+  XGetWindowAttributes(d, win, &a);
+  std::vector<Sample> samples;
+  const double start = now();
+  while (now() - start < 15.0) {
+    XImage* img = XGetImage(d, win, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    const double t = now() - t0;
+    if (img) {
+      samples.push_back({t, hashOf(img)});
+      XDestroyImage(img);
+    }
+    // Stable for a second: the last change is the complete picture.
+    if (!samples.empty() && samples.back().t - samples[stableSince(samples)].t >= 1.0) break;
+    usleep(1000);
+  }
+  return samples[stableSince(samples)].t;
+}
+
+// xwatch TITLE -- PROGRAM [ARGS...]
+int watch(Display* d, const std::string& title, char** program) {
+  Window root = DefaultRootWindow(d);
+  XSelectInput(d, root, SubstructureNotifyMask);
+  XSync(d, False);
+  const double t0 = now();
+  const pid_t pid = startProgram(program);
+  double mapped = 0;
+  const Window win = waitMapped(d, title, t0, mapped);
+  const double painted = paintedAt(d, win, t0);
+  std::printf("mapped %.4f\npainted %.4f\npid %d\nwindow 0x%lx\n", mapped, painted, int(pid), win);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,78 +193,14 @@ int main(int argc, char** argv) {
   XSetErrorHandler(ignoreErrors);
   if (argc == 3 && std::strcmp(argv[1], "--close") == 0)
     return closeWindow(d, Window(std::strtoul(argv[2], nullptr, 0)));
-  if (argc == 2 && std::strcmp(argv[1], "--repeat") == 0) {
-    unsigned int delay = 0, interval = 0;
-    if (!XkbGetAutoRepeatRate(d, XkbUseCoreKbd, &delay, &interval)) return 1;
-    std::printf("delay %u interval %u\n", delay, interval);
-    return 0;
-  }
-  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--find") == 0) {
-    const int ms = argc == 4 ? std::atoi(argv[3]) : 20000;
-    for (int i = 0; i < ms; ++i) {
-      if (Window w = findMapped(d, argv[2])) {
-        std::printf("0x%lx\n", w);
-        return 0;
-      }
-      usleep(1000);
-    }
-    return 1;
-  }
+  if (argc == 2 && std::strcmp(argv[1], "--repeat") == 0) return printRepeat(d);
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--find") == 0)
+    return printMapped(d, argv[2], argc == 4 ? std::atoi(argv[3]) : 20000);
   if (argc < 4 || std::strcmp(argv[2], "--") != 0) {
     std::fprintf(
         stderr,
         "usage: xwatch TITLE -- PROGRAM [ARGS...] | xwatch --close WINDOW | xwatch --find TITLE | xwatch --repeat\n");
     return 2;
   }
-  const std::string title = argv[1];
-  Window root = DefaultRootWindow(d);
-  XSelectInput(d, root, SubstructureNotifyMask);
-  XSync(d, False);
-
-  const double t0 = now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // The program's output must not hold the watcher's standard output open once the watcher is done.
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) dup2(null, STDOUT_FILENO);
-    execvp(argv[3], argv + 3);
-    _exit(127);
-  }
-  Window win = 0;
-  double mapped = 0;
-  while (!win) {
-    XEvent e;
-    XNextEvent(d, &e);
-    if (e.type == MapNotify && titleOf(d, e.xmap.window) == title) {
-      mapped = now() - t0;
-      win = e.xmap.window;
-    }
-  }
-  XWindowAttributes a;
-  XGetWindowAttributes(d, win, &a);
-  struct Sample {
-    double t;
-    uint64_t h;
-  };
-  std::vector<Sample> samples;
-  const double start = now();
-  while (now() - start < 15.0) {
-    XImage* img = XGetImage(d, win, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-    const double t = now() - t0;
-    if (img) {
-      samples.push_back({t, hashOf(img)});
-      XDestroyImage(img);
-    }
-    if (!samples.empty()) {
-      // Stable for a second: the last change is the complete picture.
-      size_t first = samples.size() - 1;
-      while (first > 0 && samples[first - 1].h == samples.back().h) --first;
-      if (samples.back().t - samples[first].t >= 1.0) break;
-    }
-    usleep(1000);
-  }
-  size_t first = samples.size() - 1;
-  while (first > 0 && samples[first - 1].h == samples.back().h) --first;
-  std::printf("mapped %.4f\npainted %.4f\npid %d\nwindow 0x%lx\n", mapped, samples[first].t, int(pid), win);
-  return 0;
+  return watch(d, argv[1], argv + 3);
 }
