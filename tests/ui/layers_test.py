@@ -3,8 +3,13 @@
 engine library links one of their libraries or the game's art (pictures, fonts), and no text in the engine's code
 names one of the game's screens, pictures or font files. The engine is reused by every screen; a dependency the
 other way would tie it to one game's data and make the layers build in a circle.
+The game, score and screen code has no widget code either: none of its files includes a Qt widget or painting header
+(QWidget, QPainter, QLabel, QMessageBox, QtWidgets, ...): a screen works through the control model, and what it
+needs of Qt's widgets is a member the model lacks.
 
-usage: layers_test.py SRC_DIR        (the game's art is found in SRC_DIR/../assets)
+usage: layers_test.py SRC_DIR [INCLUDE_DIR...]
+  The game's art is found in SRC_DIR/../assets; every header of an INCLUDE_DIR named QtWidgets counts as a widget
+  header, beside those named below.
 """
 import pathlib
 import re
@@ -19,6 +24,10 @@ LINKS = re.compile(r"\btarget_link_libraries\s*\(([^)]*)\)", re.S)
 SOURCES = (".h", ".hpp", ".cpp", ".cc", ".inc")
 ART_LIBRARY = re.compile(r"\b(?:qt_)?add_library\s*\(\s*([A-Za-z0-9_.+-]+)")
 SCREEN_NAME = re.compile(r'"(frm[A-Z][A-Za-z0-9_]*)"')
+# Widget and painting headers, whether or not Qt's QtWidgets folder is given.
+WIDGET_HEADERS = {"QtWidgets", "QWidget", "QPainter", "QPaintEvent", "QPaintDevice", "QLabel", "QPushButton",
+                  "QDialog", "QMessageBox", "QInputDialog", "QLineEdit", "QApplication", "QMainWindow", "QLayout",
+                  "QVBoxLayout", "QHBoxLayout", "QGridLayout", "QFileDialog", "QGraphicsView", "QGraphicsScene"}
 CODE_TOKEN = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:[^"\\\n]|\\.)*"|\'(?:[^\'\\\n]|\\.)*\'', re.S)
 
 
@@ -43,6 +52,27 @@ def game_names(src, assets, game_dirs):
     cmake = (assets / "pictures" / "CMakeLists.txt").read_text(encoding="utf-8")
     fonts.update(re.findall(r"[A-Za-z0-9_-]+\.(?:ttf|otf)", cmake))
     return screens, pictures, fonts
+
+
+def widget_headers(include_dirs):
+    """The names of widget headers, folded to lower case without ".h" (Qt ships both QWidget and qwidget.h)."""
+    names = set(WIDGET_HEADERS)
+    for d in map(pathlib.Path, include_dirs):
+        if d.name == "QtWidgets" and d.is_dir():
+            names.update(f.name for f in d.iterdir() if f.name.startswith("Q"))
+    return {n.lower().removesuffix(".h") for n in names}
+
+
+def widget_includes(game_dirs, src, widgets):
+    """Each include of a widget header in the game's, scores' and screens' code."""
+    for f in sorted(p for d in game_dirs for p in d.rglob("*") if p.suffix in SOURCES):
+        for n, line in enumerate(f.read_text(encoding="utf-8").splitlines(), 1):
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            name = m.group(1)
+            if name.startswith("QtWidgets/") or name.rsplit("/", 1)[-1].lower().removesuffix(".h") in widgets:
+                yield f"{f.relative_to(src)}:{n}: includes the widget header {name}"
 
 
 def main() -> int:
@@ -89,6 +119,8 @@ def main() -> int:
             named += [p for p in pictures if p in text] + [x for x in fonts if x in text]
             if named:
                 faults.append(f"{f.relative_to(src)}:{n}: names the game's {', '.join(sorted(set(named)))}")
+
+    faults.extend(widget_includes(game_dirs, src, widget_headers(sys.argv[2:])))
 
     if not game_libraries:
         faults.append("no library found under " + ", ".join(GAME))
