@@ -8,6 +8,9 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "pictures.h"
 
@@ -47,6 +50,7 @@ constexpr Picture kPictures[] = {
     {"scores/board", 640, 480},
     {"cop/board", 640, 480},
     {"about/board", 640, 480},
+    {"story/board", 640, 480},
     {"story/basla", 102, 44},
     {"story/tekrar", 102, 44},
     {"story/dur", 102, 44},
@@ -106,6 +110,30 @@ TEST_F(PicturesTest, MenuButtonsShowTheirLabelsInBothLooks) {
     const QByteArray marked = QStringLiteral("menu/button%1_isaret").arg(i).toUtf8();
     EXPECT_EQ(textOfElement(source(normal), QStringLiteral("label")), expected) << normal.constData();
     EXPECT_EQ(textOfElement(source(marked), QStringLiteral("label")), expected) << marked.constData();
+  }
+}
+
+// The highlighted menu button must read as well as the normal one: its letters at least 4.5:1 against the white
+// behind them (the letters' core, a quarter of the way from their darkest pixel, so that anti-aliased edges count
+// for little).
+double luminance(QColor c) {
+  auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+TEST_F(PicturesTest, HighlightedMenuLettersStandOutFromTheirBackground) {
+  for (int i = 1; i <= 6; ++i) {
+    const QImage image(QStringLiteral(":/pictures/menu/button%1_isaret.jpg").arg(i));
+    ASSERT_FALSE(image.isNull());
+    const double background = luminance(image.pixelColor(image.width() - 2, 2));
+    std::vector<double> ink;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 33; x < image.width(); ++x)  // right of the leaf
+        if (const double l = luminance(image.pixelColor(x, y)); l < 0.75 * background) ink.push_back(l);
+    ASSERT_GT(ink.size(), 50u) << i;
+    std::sort(ink.begin(), ink.end());
+    const double core = ink[ink.size() / 4];
+    EXPECT_GE((background + 0.05) / (core + 0.05), 4.5) << "button " << i;
   }
 }
 
