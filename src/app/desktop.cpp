@@ -29,9 +29,9 @@ TimerKeyRepeat::TimerKeyRepeat(ui::RepeatRate rate) : rate_(rate) {
   });
 }
 
-void TimerKeyRepeat::start(std::function<void()> repeat) {
+void TimerKeyRepeat::start(std::function<void()> repeat, bool atOnce) {
   repeat_ = std::move(repeat);
-  timer_.start(std::max(1, rate_.delay));
+  timer_.start(std::max(1, atOnce ? rate_.interval : rate_.delay));
 }
 
 void TimerKeyRepeat::stop() {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "media/audio/sound_effects.h"
+#include "ui/panel_dialogs.h"
 #include "ui/program.h"
 #include "ui/view.h"
 #include "ui/widget_dialogs.h"
@@ -28,7 +29,7 @@ class ClockRandom : public ui::Random {
 class TimerKeyRepeat : public ui::KeyRepeat {
  public:
   explicit TimerKeyRepeat(ui::RepeatRate rate);
-  void start(std::function<void()> repeat) override;
+  void start(std::function<void()> repeat, bool atOnce) override;
   void stop() override;
 
  private:
@@ -42,12 +43,13 @@ class TimerKeyRepeat : public ui::KeyRepeat {
 // is not lost, it comes after). Closing a window is refused, as while a box is open.
 void pauseAnswering(std::chrono::milliseconds duration);
 
-// The platform of the real program: windows, Qt's boxes, the system's sound (clips and effects), clock-seeded random
-// numbers; movies, clips and sounds from the folder of the executable, "skor.dat" from `scoreFolder`.
+// The platform of the real program: windows, the boxes drawn inside them, the system's sound (clips and effects),
+// clock-seeded random numbers; movies, clips and sounds from the folder of the executable, "skor.dat" from
+// `scoreFolder`.
 struct Desktop {
   explicit Desktop(const QString& scoreFolder, ui::Random* random = nullptr);
   ClockRandom clockRandom;
-  ui::WidgetDialogs dialogs;
+  ui::PanelDialogs dialogs;  // set its program once the program exists
   ui::WidgetViews views;
   TimerKeyRepeat keyRepeat;
   std::unique_ptr<media::SoundEffects> effects;

@@ -24,17 +24,14 @@ int finish(const app::EarlyExit& exit) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Help needs no display: answered before the application opens one.
-  QStringList early;
-  for (int i = 0; i < argc; ++i) early << QString::fromLocal8Bit(argv[i]);
+  // The options need no display: help and a wrong option are answered before the application opens one.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   app::Options options;
-  if (early.contains(QStringLiteral("-h")) || early.contains(QStringLiteral("--help")))
-    if (auto exit = app::readOptions(early, options)) return finish(*exit);
+  if (auto exit = app::readOptions(arguments, options)) return finish(*exit);
 
   app::prepareProcess(app::Display::Windows);
   QApplication app(argc, argv);
-  // The arguments left once Qt has taken its own (-platform, -display, ...).
-  if (auto exit = app::readOptions(app.arguments(), options)) return finish(*exit);
   app.setApplicationName(QStringLiteral("Tarvelo"));
   app.setQuitOnLastWindowClosed(false);  // the program ends when its last screen is unloaded
   app::installTerminationHandling(app);  // SIGTERM, SIGINT: close the boxes, leave the event loop with 0
@@ -52,6 +49,8 @@ int main(int argc, char** argv) {
   desktop.services.soundsOn = options.sounds;
   screens::Screens screens;
   ui::Program program(desktop.services, screens.factory());
+  desktop.dialogs.program = &program;
+  desktop.dialogs.unanswered = app::boxLeftUnanswered;
   program.start();
   return app.exec();
 }

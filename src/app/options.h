@@ -19,7 +19,8 @@ struct EarlyExit {
   QString out{}, err{};
 };
 
-// Reads the program's arguments (the program's name first). When the program should end at once, returns how:
+// Reads the program's arguments (the program's name first), passing over Qt's own options (-platform, -display,
+// ...), so that they can be read before the display is opened. When the program should end at once, returns how:
 // help asked for prints the help and exits with 0, a wrong argument prints what is wrong and exits with 2.
 std::optional<EarlyExit> readOptions(const QStringList& arguments, Options& options);
 

@@ -101,15 +101,16 @@ QJsonObject describe(const ui::Control& c) {
 // The keyboard's auto-repeat on the script's clock: `repeat MS` lets a held press be held that much longer.
 class Runner::ScriptRepeat : public ui::KeyRepeat {
  public:
-  void start(std::function<void()> repeat) override {
+  void start(std::function<void()> repeat, bool atOnce) override {
     action_ = std::move(repeat);
+    atOnce_ = atOnce;
     held_ = 0;
   }
   void stop() override { action_ = nullptr; }
   void hold(int64_t ms) {
-    const int64_t before = rate_.repeatsAfter(held_);
+    const int64_t before = rate_.repeatsAfter(held_, atOnce_);
     held_ += ms;
-    for (int64_t n = rate_.repeatsAfter(held_) - before; n > 0 && action_; --n) {
+    for (int64_t n = rate_.repeatsAfter(held_, atOnce_) - before; n > 0 && action_; --n) {
       auto action = action_;  // a repeat may stop the repeating
       action();
     }
@@ -118,6 +119,7 @@ class Runner::ScriptRepeat : public ui::KeyRepeat {
  private:
   ui::RepeatRate rate_;  // the common desktop pace: 500 ms, then 30 a second
   std::function<void()> action_;
+  bool atOnce_ = false;
   int64_t held_ = 0;
 };
 
@@ -128,11 +130,33 @@ class Runner::RecordingAudio : public media::AudioControl {
   RecordingAudio(QString control, std::vector<AudioWord>& record) : control_(std::move(control)), record_(record) {}
   void setDeviceType(const QString& v) override { record_.push_back({control_, "DeviceType", v}); }
   void setFileName(const QString& v) override { record_.push_back({control_, "FileName", QFileInfo(v).fileName()}); }
-  void setCommand(const QString& v) override { record_.push_back({control_, "Command", v}); }
+  void setCommand(const QString& v) override {
+    record_.push_back({control_, "Command", v});
+    const QString word = v.trimmed().toLower();
+    if (word == QLatin1String("open"))
+      state_ = State::Ready;
+    else if (word == QLatin1String("close"))
+      state_ = State::Closed;
+    else if (word == QLatin1String("play") && state_ != State::Closed)
+      state_ = State::Playing;
+    else if (word == QLatin1String("pause") && state_ == State::Playing)
+      state_ = State::Paused;
+  }
+  // As the words they stand for; the script's clips have no clock, so an open clip is always at its start.
+  void pause() override {
+    if (state_ == State::Playing) setCommand(QStringLiteral("pause"));
+  }
+  void resume() override {
+    if (state_ == State::Paused) setCommand(QStringLiteral("play"));
+  }
+  bool paused() const override { return state_ == State::Paused; }
+  std::int64_t position() const override { return state_ == State::Closed ? -1 : 0; }
 
  private:
+  enum class State { Closed, Ready, Playing, Paused };
   QString control_;
   std::vector<AudioWord>& record_;
+  State state_ = State::Closed;
 };
 
 // The sound effects of the scripted program: once the script says `record sounds`, each effect played goes into the
@@ -340,6 +364,26 @@ struct Runner::Line {
     const int16_t shift = words.size() == 4 ? integer(3) : int16_t(0);
     program().event([&] { s.keyPressed(code, shift); });
   }
+  // closebutton SCREEN: the close button drawn in the corner in full screen.
+  void closeButton() const {
+    if (words.size() != 2) fail("usage: closebutton SCREEN");
+    ui::Screen& s = loadedScreen(1);
+    program().event([&] { s.closeButtonPressed(); });
+  }
+  // press SCREEN CAPTION: a finger on the button of that caption of the panel open over the screen, pressed and let
+  // go (the panels drawn inside the window; the top-ten boxes stay scripted by answer and cancel).
+  void press() const {
+    if (words.size() < 3) fail("usage: press SCREEN CAPTION");
+    ui::Screen& s = loadedScreen(1);
+    const QString caption = words.mid(2).join(' ');
+    const ui::Panel* p = s.panel();
+    if (!p) fail("no panel is open on " + s.name());
+    const int button = int(p->spec().buttons.indexOf(caption));
+    if (button < 0) fail("the panel has no button " + caption + "; it has: " + p->spec().buttons.join(", "));
+    const QPointF at = p->buttonRect(button).center();
+    program().event([&] { s.pointerPressed(at.x(), at.y()); });
+    if (s.loaded()) program().event([&] { s.pointerReleased(at.x(), at.y()); });
+  }
   // answer TEXT: what the next input box is answered, spaces kept.
   void answer() const {
     const qsizetype at = text.indexOf(QStringLiteral("answer"));
@@ -391,11 +435,14 @@ const QHash<QString, Runner::Command>& Runner::commands() {
       {"timer", {.run = [](const Line& l, std::ostream&) { l.timer(); }, .repeats = true}},
       {"keydown", {.run = [](const Line& l, std::ostream&) { l.keyDown(); }, .repeats = true}},
       {"keyup",
-       {.run = [](const Line& l, std::ostream&) { l.keyEvent([](ui::Screen& s, int16_t code) { s.KeyUp(code, 0); }); },
+       {.run = [](const Line& l,
+                  std::ostream&) { l.keyEvent([](ui::Screen& s, int16_t code) { s.keyReleased(code, 0); }); },
         .repeats = true}},
       {"keypress",
-       {.run = [](const Line& l, std::ostream&) { l.keyEvent([](ui::Screen& s, int16_t code) { s.KeyPress(code); }); },
+       {.run = [](const Line& l, std::ostream&) { l.keyEvent([](ui::Screen& s, int16_t code) { s.keyTyped(code); }); },
         .repeats = true}},
+      {"closebutton", {[](const Line& l, std::ostream&) { l.closeButton(); }}},
+      {"press", {[](const Line& l, std::ostream&) { l.press(); }}},
       {"answer", {[](const Line& l, std::ostream&) { l.answer(); }}},
       {"cancel",
        {.run = [](const Line& l, std::ostream&) { l.runner.boxes_->answers.push_back(std::nullopt); },
@@ -499,6 +546,14 @@ QByteArray Runner::dump() {
     std::vector<std::pair<QString, QString>> v;
     s->describeVariables(v);
     for (const auto& [name, json] : v) vars[name] = QJsonDocument::fromJson(('[' + json + ']').toUtf8()).array().at(0);
+    if (const ui::Panel* p = s->panel()) {
+      QJsonObject panel{{"title", p->spec().title},
+                        {"lines", QJsonArray::fromStringList(p->spec().lines)},
+                        {"buttons", QJsonArray::fromStringList(p->spec().buttons)},
+                        {"modal", p->modal()},
+                        {"focus", p->focus()}};
+      vars["panel"] = panel;
+    }
     o["vars"] = vars;
     o["width"] = number(s->Width());
     QJsonArray controls;

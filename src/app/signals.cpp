@@ -75,6 +75,10 @@ void terminate() {
 
 }  // namespace
 
+void boxLeftUnanswered() {
+  if (terminating) endNow();
+}
+
 void installTerminationHandling(QApplication& app) {
   if (pipeFds[0] >= 0) return;
   if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {

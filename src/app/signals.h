@@ -19,4 +19,8 @@ namespace app {
 // Call once, after the application object exists and before its exec().
 void installTerminationHandling(QApplication& app);
 
+// A box of the program that waits in an event loop of its own was left without an answer. While the program is
+// ending that is the case above: the process ends at once with exit code 0. Otherwise nothing.
+void boxLeftUnanswered();
+
 }  // namespace app

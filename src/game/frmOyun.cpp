@@ -109,7 +109,64 @@ void FrmOyun::Load() {
   for (int16_t j = 1; j <= kKalpSayisi; ++j) imgKalp(j).setPicture(dolu);
 }
 
-void FrmOyun::Form_Unload() { program().screen("frmMain").Show(); }
+void FrmOyun::Form_Unload() {
+  parmakBasili_ = false;
+  basiliOk_ = 0;
+  if (!yenidenBaslat_) program().screen("frmMain").Show();
+}
+
+// Leaving by Esc or the close button of full screen. A running game asks first and holds while the question is
+// open: its two clocks stop (nothing falls, no heart is lost, no speed-up comes), a held press lets go, and "Hayır"
+// starts the clocks again where they stopped. An ended game closes at once.
+void FrmOyun::leaveAsked(LeaveBy) {
+  if (oyunBitti_) {
+    Unload();
+    return;
+  }
+  cikisSorusu();
+}
+
+void FrmOyun::cikisSorusu() {
+  if (basiliOk_ != 0) okBirak();
+  parmakBasili_ = false;
+  auto& hareket = get<ui::Timer>("tmrHareket");
+  auto& sec = get<ui::Timer>("tmrSec");
+  hareket.setEnabled(false);
+  sec.setEnabled(false);
+  openPanel(
+      {.lines = {"Oyundan çıkmak istiyor musun?"}, .buttons = {"Evet", "Hayır"}, .enterButton = 1, .escapeButton = 1},
+      [this](int button) {
+        if (button == 0) {
+          Unload();
+          return;
+        }
+        get<ui::Timer>("tmrHareket").setEnabled(true);
+        get<ui::Timer>("tmrSec").setEnabled(true);
+      });
+}
+
+// A game that did not reach the top ten ends on this card over the field. The screen stays as the end left it:
+// the child can still walk, and the keys do what they did.
+void FrmOyun::bitisKarti() {
+  openPanel({.title = "Oyun bitti!",
+             .lines = {"Puanın: " + QString::number(mdlMain_.Skor)},
+             .buttons = {"Yeniden Oyna", "Ana Menü"},
+             .modal = false},
+            [this](int button) {
+              if (button == 0)
+                yenidenOyna();
+              else
+                Unload();
+            });
+}
+
+// A new game, as a fresh load of the screen.
+void FrmOyun::yenidenOyna() {
+  yenidenBaslat_ = true;
+  Unload();
+  yenidenBaslat_ = false;
+  Show();
+}
 
 void FrmOyun::tmrHareket_Timer() {
   const int16_t son = copSayisi;
@@ -238,6 +295,7 @@ void FrmOyun::canDegistir(uint8_t deger) {
         get<ui::Timer>("tmrSec").setEnabled(false);
         oyunBitti_ = true;
         ilkOnKontrol();
+        if (loaded()) bitisKarti();
       }
       return;
     }
@@ -276,38 +334,58 @@ void FrmOyun::KeyPress(int16_t& keyAscii) {
   if (keyAscii == ui::key::Enter) canDegistir(kCanGider);
 }
 
-// A press on the field held down walks the child as a held arrow key: the left arrow when the press is left of the
-// child's middle, the right arrow otherwise. The arrow goes down at the press and repeats at the keyboard's pace
-// until the release, which lets it go. Sliding past the child's middle is what a player switching arrows does:
-// the old arrow comes up (the standing movie), the new one goes down, and the repeat starts over with its delay.
+// A press held on the field walks the child towards the finger as a held arrow key would, and stops it once its
+// middle is under the finger: the arrow goes down at the press, repeats at the keyboard's rate without its delay,
+// and comes up (the standing movie) under the finger. A finger that moves on starts the walk again; one that
+// slides past the child's middle is a player switching arrows: the old arrow comes up, the new one goes down. At
+// the field's ends the child stops at the arrow keys' limits.
 int16_t FrmOyun::okTarafi(float x) const {
   const ui::Control& cocuk = swfCocuk();
   return x < cocuk.Left() + cocuk.Width() / 2.0f ? ui::key::Left : ui::key::Right;
 }
 
-void FrmOyun::okBas(int16_t ok) {
+bool FrmOyun::parmakAltinda() const {
+  const ui::Control& cocuk = swfCocuk();
+  return std::abs(parmakX_ - (cocuk.Left() + cocuk.Width() / 2.0f)) <= kAdim / 2.0f;
+}
+
+void FrmOyun::parmagaYuru() {
+  if (!parmakBasili_) return;
+  if (parmakAltinda()) {
+    if (basiliOk_ != 0) okBirak();
+    return;
+  }
+  const int16_t ok = okTarafi(parmakX_);
+  if (basiliOk_ != 0 && ok != basiliOk_) okBirak();
+  const bool yeni = basiliOk_ == 0;
   basiliOk_ = ok;
   KeyDown(ok, 0);
-  repeat([this] { KeyDown(basiliOk_, 0); });
+  if (yeni) repeat([this] { parmagaYuru(); }, true);
 }
 
-void FrmOyun::MouseDown(float x, float) { okBas(okTarafi(x)); }
-
-void FrmOyun::MouseDrag(float x, float) {
-  if (basiliOk_ == 0) return;
-  const int16_t ok = okTarafi(x);
-  if (ok == basiliOk_) return;
-  stopRepeat();
-  KeyUp(basiliOk_, 0);
-  okBas(ok);
-}
-
-void FrmOyun::MouseUp(float, float) {
-  if (basiliOk_ == 0) return;
+void FrmOyun::okBirak() {
   stopRepeat();
   const int16_t ok = basiliOk_;
   basiliOk_ = 0;
   KeyUp(ok, 0);
+}
+
+void FrmOyun::MouseDown(float x, float) {
+  parmakBasili_ = true;
+  parmakX_ = x;
+  parmagaYuru();
+}
+
+void FrmOyun::MouseDrag(float x, float) {
+  if (!parmakBasili_) return;
+  parmakX_ = x;
+  // While walking, the repeat takes the next step; a turn or a new start is at once.
+  if (basiliOk_ == 0 || okTarafi(x) != basiliOk_) parmagaYuru();
+}
+
+void FrmOyun::MouseUp(float, float) {
+  parmakBasili_ = false;
+  if (basiliOk_ != 0) okBirak();
 }
 
 void FrmOyun::describeVariables(std::vector<std::pair<QString, QString>>& out) const {

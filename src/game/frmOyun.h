@@ -46,6 +46,7 @@ class FrmOyun : public ui::Screen {
   void MouseDown(float x, float y) override;
   void MouseDrag(float x, float y) override;
   void MouseUp(float x, float y) override;
+  void leaveAsked(LeaveBy how) override;
   void describeVariables(std::vector<std::pair<QString, QString>>& out) const override;
 
   // Private procedures of the screen, public for the tests that pin their rules.
@@ -77,11 +78,19 @@ class FrmOyun : public ui::Screen {
   ui::AnimationPlayer& swfCocuk() const { return get<ui::AnimationPlayer>("swfCocuk"); }
   uint32_t handleOf(const QString& holder) const;
   int16_t okTarafi(float x) const;  // the arrow a press at x stands for
-  void okBas(int16_t ok);
+  bool parmakAltinda() const;       // the child's middle is under the finger
+  void parmagaYuru();               // one step towards the finger, or a stop under it
+  void okBirak();                   // the arrow a held press stands for comes up
+  void cikisSorusu();
+  void bitisKarti();
+  void yenidenOyna();
 
   scores::MdlMain& mdlMain_;  // the program-wide data: the game sets its Skor
 
-  int16_t basiliOk_ = 0;  // the arrow a held press stands for (37 or 39); 0 while no press is held
+  int16_t basiliOk_ = 0;        // the arrow a held press stands for (37 or 39); 0 while the child does not walk for it
+  bool parmakBasili_ = false;   // a press is held on the field
+  float parmakX_ = 0;           // where the held press is, twips
+  bool yenidenBaslat_ = false;  // the screen closes to load again at once, not to go back to the menu
 
   bool oyunBitti_ = false;  // the fifth heart is lost: the event that lost it touches nothing more
 };

@@ -2,6 +2,10 @@
 
 namespace scores {
 
+namespace {
+constexpr float kSutunAraligi = 120;  // twips kept free between a name and the score beside it
+}  // namespace
+
 FrmSkorlar::FrmSkorlar(ui::Program& program, MdlMain& mdlMain) : Screen(program, layout()), mdlMain_(mdlMain) {}
 
 void FrmSkorlar::Load() {
@@ -12,7 +16,9 @@ void FrmSkorlar::Load() {
   mdlMain_.skorlariOku(program().scoreFile());
   const SkorTablosu& table = mdlMain_.SkorTablosu;
   for (int16_t i = kIlkSira; i <= kSonSira; ++i) {
-    get<ui::Label>("lblAd", i).setCaption(table.ad[i]);
+    // A name too long for its column is shortened on the screen; the table and the file keep it whole.
+    ui::Label& ad = get<ui::Label>("lblAd", i);
+    ad.setCaption(ad.fitted(table.ad[i], get<ui::Label>("lblSayi", i).Left() - ad.Left() - kSutunAraligi));
     get<ui::Label>("lblSayi", i).setCaption(scoreText(table.skor[i]));
   }
 }

@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 
 #include "pictures.h"
+#include "ui/panel.h"
 #include "ui/picture.h"
 
 namespace screens {
@@ -27,6 +28,7 @@ void installArt() {
     if (!QFontDatabase::hasFamily(s.family)) QFontDatabase::addApplicationFont(s.file);
     QFont::insertSubstitution(s.wanted, s.family);
   }
+  ui::Panel::fontFamily = QStringLiteral("Comic Sans MS");  // the panels speak as the game's labels do
 }
 
 }  // namespace screens

@@ -23,6 +23,16 @@ void FrmMain::imgButton_Click(int16_t index) {
   program().screen(openedBy(index).name).Show();
 }
 
+// Esc never ends the program. The close button of full screen, a touch away for a whole class on a board, asks
+// first; the window's own close box closes as always.
+void FrmMain::leaveAsked(LeaveBy how) {
+  if (how != LeaveBy::CloseButton) return;
+  openPanel({.lines = {"Tarvelo kapatılsın mı?"}, .buttons = {"Evet", "Hayır"}, .enterButton = 1, .escapeButton = 1},
+            [this](int button) {
+              if (button == 0) Unload();
+            });
+}
+
 PictureScreen::PictureScreen(ui::Program& program, const ui::ScreenDef& layout) : Screen(program, layout) {}
 
 void PictureScreen::Form_Unload() { program().screen("frmMain").Show(); }

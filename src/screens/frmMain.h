@@ -11,6 +11,7 @@ class FrmMain : public ui::Screen {
   // The screen as it loads (frmMain_layout.cpp).
   static const ui::ScreenDef& layout();
   void MouseMove() override;
+  void leaveAsked(LeaveBy how) override;
 
  private:
   void imgButton_MouseMove(int16_t index);

@@ -9,12 +9,18 @@ FrmStory::FrmStory(ui::Program& program) : Screen(program, layout()) {
 }
 
 void FrmStory::Load() {
+  duraklatildi = false;
+  durdurResmi_ = control("picDur").picture();
   swfDC().LoadMovie(0, program().path("\\dc.swf"));
   mmcStory().setDeviceType("MPEGVideo");
 }
 
+const char* FrmStory::konusan() const { return adim % 2 == 1 ? "\\dc_d_k.swf" : "\\dc_c_k.swf"; }
+
 void FrmStory::picBasla_Click() {
   adim = 1;
+  duraklatildi = false;
+  control("picDur").setPicture(durdurResmi_);
   swfDC().LoadMovie(0, program().path("\\dc_d_k.swf"));
   mmcStory().setCommand("close");
   mmcStory().setFileName(program().path("\\dede1.mp3"));
@@ -34,7 +40,7 @@ void FrmStory::mmcStory_Done() {
                               {"\\dc_d_k.swf", "\\dede2.mp3"},
                               {"\\dc_c_k.swf", "\\cocuk2.mp3"},
                               {"\\dc.swf", nullptr}};
-  if (adim < 1 || adim > 4) return;
+  if (adim < 1 || adim > 4 || duraklatildi) return;  // a held clip does not end
   const Step& step = next[adim];
   adim = adim == 4 ? 0 : uint8_t(adim + 1);
   swfDC().LoadMovie(0, program().path(step.movie));
@@ -45,15 +51,27 @@ void FrmStory::mmcStory_Done() {
   mmcStory().setCommand("play");
 }
 
+// Pause and go on: while the clip is held the room's still movie shows (nobody talks), and "play" goes on from
+// where the clip stopped, with its speaker talking again. With no story running the button does nothing.
 void FrmStory::picDur_Click() {
-  mmcStory().setCommand("pause");
-  control("picDur").setPicture(control("picDevam").picture());
+  if (adim < 1 || adim > 4) return;
+  duraklatildi = !duraklatildi;
+  if (duraklatildi) {
+    mmcStory().setCommand("pause");
+    swfDC().LoadMovie(0, program().path("\\dc.swf"));
+    control("picDur").setPicture(control("picDevam").picture());
+  } else {
+    swfDC().LoadMovie(0, program().path(konusan()));
+    mmcStory().setCommand("play");
+    control("picDur").setPicture(durdurResmi_);
+  }
 }
 
 void FrmStory::Form_Unload() { program().screen("frmMain").Show(); }
 
 void FrmStory::describeVariables(std::vector<std::pair<QString, QString>>& out) const {
   out.emplace_back("adim", QString::number(adim));
+  out.emplace_back("duraklatildi", duraklatildi ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 }  // namespace screens

@@ -21,7 +21,12 @@ class FrmStory : public ui::Screen {
   ui::AnimationPlayer& swfDC() const { return get<ui::AnimationPlayer>("swfDC"); }
   ui::MultimediaControl& mmcStory() const { return get<ui::MultimediaControl>("mmcStory"); }
 
-  uint8_t adim = 0;  // 0: no story running; 1 to 4: the clip now playing
+  // The speaker's talking movie of step `adim`.
+  const char* konusan() const;
+
+  uint8_t adim = 0;           // 0: no story running; 1 to 4: the clip now playing
+  bool duraklatildi = false;  // the clip of step `adim` is held by the pause button
+  ui::Picture durdurResmi_;   // the pause button's own picture, shown again when the story goes on
 };
 
 }  // namespace screens

@@ -11,7 +11,7 @@ using ui::Kind;
 using ui::ScreenDef;
 
 ScreenDef build() {
-  ScreenDef s{"frmStory", "Tarvelo - Hikaye", {}, false, {}};
+  ScreenDef s{"frmStory", "Tarvelo - Hikaye", "story/board", false, {}};
   s.controls.push_back({.kind = Kind::PictureBox,
                         .name = "picBasla",
                         .left = 2160,

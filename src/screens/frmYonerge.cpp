@@ -5,6 +5,7 @@ namespace screens {
 FrmYonerge::FrmYonerge(ui::Program& program) : Screen(program, layout()) {
   on("picAc").Click = [this](int16_t) { picAc_Click(); };
   on("picKapa").Click = [this](int16_t) { picKapa_Click(); };
+  on("mmcKiz").Done = [this] { mmcKiz_Done(); };
 }
 
 void FrmYonerge::Load() {
@@ -28,6 +29,11 @@ void FrmYonerge::picKapa_Click() {
   mmcKiz().setCommand("close");
   control("picKapa").setVisible(false);
   control("picAc").setVisible(true);
+}
+
+// The girl stops talking with her clip: the screen shows what a switch-off shows.
+void FrmYonerge::mmcKiz_Done() {
+  if (!control("picAc").Visible()) picKapa_Click();
 }
 
 void FrmYonerge::Form_Unload() { program().screen("frmMain").Show(); }

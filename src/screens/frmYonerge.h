@@ -16,6 +16,7 @@ class FrmYonerge : public ui::Screen {
  private:
   void picAc_Click();
   void picKapa_Click();
+  void mmcKiz_Done();
   ui::AnimationPlayer& swfKiz() const { return get<ui::AnimationPlayer>("swfKiz"); }
   ui::MultimediaControl& mmcKiz() const { return get<ui::MultimediaControl>("mmcKiz"); }
 };

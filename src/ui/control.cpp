@@ -114,6 +114,14 @@ void Label::setCaption(const QString& text) {
   screen_.controlChanged(*this, before.united(rect()), false);
 }
 
+QString Label::fitted(const QString& text, float width) const {
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return text;
+  const QFontMetricsF fm(labelFont(def_.font, def_.fontPoints));
+  const double px = std::max(0.0, double(width) / kTwipsPerPixel);
+  if (fm.horizontalAdvance(text) <= px) return text;
+  return fm.elidedText(text, Qt::ElideRight, px);
+}
+
 void Label::fitToText() {
   if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;  // no fonts without a GUI
   const QFontMetricsF fm(labelFont(def_.font, def_.fontPoints));
@@ -192,6 +200,14 @@ void MultimediaControl::followClip() {
   constexpr std::int64_t kAfterChange = 15, kSoonest = 20;
   cueTimer_->start(int(std::max(kSoonest, next - at + kAfterChange)));
 }
+
+void MultimediaControl::pause() { player_->pause(); }
+
+void MultimediaControl::resume() { player_->resume(); }
+
+bool MultimediaControl::paused() const { return player_->paused(); }
+
+int64_t MultimediaControl::position() const { return player_->position(); }
 
 // ---------------------------------------------------------------------------------------------------------------
 

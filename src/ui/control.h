@@ -97,6 +97,9 @@ class Label : public Control {
   Label(Screen& screen, Control* frame, const ControlDef& def);
   const QString& Caption() const { return caption_; }
   void setCaption(const QString& text);
+  // The text as it fits in `width` twips in the label's font: whole when it fits, otherwise cut and ended with
+  // "…". Whole where no fonts are at hand.
+  QString fitted(const QString& text, float width) const;
 
  private:
   void fitToText();
@@ -136,6 +139,12 @@ class MultimediaControl : public Control {
   void setDeviceType(const QString& v);
   void setFileName(const QString& v);
   void setCommand(const QString& v);
+  // Beside the words: hold the playing clip, go on from where it was held, whether it is held, and where it is
+  // (milliseconds from its start; -1 with no clip open).
+  void pause();
+  void resume();
+  bool paused() const;
+  int64_t position() const;
 
   // The cue of the open clip's captions at the point the clip has reached: it comes with its cue, stays while the
   // clip is paused, and goes between cues, at the end of the clip and when the clip is closed. Empty when the clip

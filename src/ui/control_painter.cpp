@@ -134,12 +134,17 @@ void ControlPainter::paintFocusMark(const Control& c, const QRegion& dirty) {
   p_.restore();
 }
 
-void ControlPainter::paintCloseButton(const QRect& button, bool hover) {
+void ControlPainter::paintCloseButton(const QRect& button, bool hover, bool focused) {
   const QRectF r = button;
   p_.setRenderHint(QPainter::Antialiasing);
   p_.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 0xC0), 2));
-  p_.setBrush(hover ? QColor(0xC6, 0x28, 0x28) : QColor(0x40, 0x40, 0x40, 0xE0));
+  p_.setBrush(hover || focused ? QColor(0xC6, 0x28, 0x28) : QColor(0x40, 0x40, 0x40, 0xE0));
   p_.drawRoundedRect(r.adjusted(1, 1, -1, -1), 10, 10);
+  if (focused) {
+    p_.setPen(QPen(kFocusColour, kFocusPen));
+    p_.setBrush(Qt::NoBrush);
+    p_.drawRoundedRect(r.adjusted(3, 3, -3, -3), 8, 8);
+  }
   const qreal arm = r.width() * 0.22;
   p_.setPen(QPen(Qt::white, 5, Qt::SolidLine, Qt::RoundCap));
   p_.drawLine(r.center() + QPointF(-arm, -arm), r.center() + QPointF(arm, arm));

@@ -32,7 +32,8 @@ class ControlPainter {
   // The shown controls of a layer that touch `dirty`, from the back; `origin` is their frame's corner (pixels).
   void paintLayer(const std::vector<Control*>& layer, const QRegion& dirty, QPoint origin = {});
   void paintFocusMark(const Control& c, const QRegion& dirty);
-  void paintCloseButton(const QRect& r, bool hover);
+  // `focused`: the keyboard is on it, marked with the blue frame of the picture buttons.
+  void paintCloseButton(const QRect& r, bool hover, bool focused);
 
  private:
   void paintControl(const Control& c, const QRect& r, const QRect& w);

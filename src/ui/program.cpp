@@ -77,7 +77,7 @@ void Program::event(const std::function<void()>& handler) {
 void Program::finishEvent() {
   graveyard_.clear();
   // A window may be the very object whose event is being delivered: let the event loop delete it.
-  for (auto& v : viewGraveyard_) v.release()->deleteLater();
+  for (auto& v : viewGraveyard_) v.release()->retire();
   viewGraveyard_.clear();
   if (started_ && !ended_ && loaded_.empty()) {
     ended_ = true;

@@ -57,6 +57,8 @@ void Screen::Unload() {
   held_ = false;
   keyFocus_ = nullptr;
   keyFocusFromKeys_ = false;
+  panel_.reset();
+  panelChosen_ = nullptr;
   // The controls are freed only when the event that unloaded them has returned: the code that unloaded its own
   // screen may still hold references to them, though it no longer touches them.
   std::vector<std::unique_ptr<Control>> gone = std::move(stored_);
@@ -195,6 +197,7 @@ void Screen::raiseDone(Control& c) {
 }
 
 void Screen::pointerMoved(double x, double y) {
+  if (panelPointer(x, y, 1)) return;
   if (held_) MouseDrag(float(x), float(y));
   if (!loaded_) return;
   Control* c = controlAt(x, y);
@@ -212,12 +215,14 @@ void Screen::pointerMoved(double x, double y) {
 }
 
 void Screen::pointerPressed(double x, double y) {
+  if (panelPointer(x, y, 0)) return;
   pressed_ = controlAt(x, y);
   held_ = true;
   MouseDown(float(x), float(y));
 }
 
 void Screen::pointerReleased(double x, double y) {
+  if (panelPointer(x, y, 2)) return;
   Control* pressed = pressed_;
   const bool held = held_;
   pressed_ = nullptr;
@@ -279,10 +284,16 @@ void Screen::moveKeyFocus(Control* to) {
   if (loaded_ && to && keyFocus_ == to) raiseMouseMove(*to);
 }
 
-void Screen::keyPressed(int16_t keyCode, int16_t shift) {
+bool Screen::keyPressed(int16_t keyCode, int16_t shift) {
+  if (panelKey(keyCode, shift)) return false;
   if (def_.keyPreview) {
     KeyDown(keyCode, shift);
-    return;
+    if (keyCode == key::Escape && loaded_) leaveAsked(LeaveBy::EscapeKey);
+    return true;
+  }
+  if (keyCode == key::Escape) {
+    leaveAsked(LeaveBy::EscapeKey);
+    return true;
   }
   if (keyCode == kCaptionKey) {
     // Only where something is narrated; the screen's own code never sees the key.
@@ -293,17 +304,17 @@ void Screen::keyPressed(int16_t keyCode, int16_t shift) {
   }
   if (keyCode == key::Enter || keyCode == key::Space) {
     Control* c = keyFocus_;
-    if (!c || !c->shown() || !clickable(*c)) return;
+    if (!c || !c->shown() || !clickable(*c)) return true;
     const QRectF place = c->rect();
     Control* frame = c->frame();
     raiseClick(*c);
-    if (!loaded_ || keyFocus_ != c || c->shown()) return;
+    if (!loaded_ || keyFocus_ != c || c->shown()) return true;
     // A button that gave way to another in its place (a switch that shows its other state) passes the focus on.
     Control* next = nullptr;
     for (Control* o : keyFocusOrder())
       if (o->frame() == frame && o->rect() == place) next = o;
     moveKeyFocus(next);
-    return;
+    return true;
   }
   bool back = false;
   if (keyCode == key::Tab)
@@ -311,9 +322,9 @@ void Screen::keyPressed(int16_t keyCode, int16_t shift) {
   else if (keyCode == key::Left || keyCode == key::Up)
     back = true;
   else if (keyCode != key::Right && keyCode != key::Down)
-    return;
+    return true;
   const std::vector<Control*> order = keyFocusOrder();
-  if (order.empty()) return;
+  if (order.empty()) return true;
   const auto at = std::find(order.begin(), order.end(), keyFocus_);
   const size_t n = order.size();
   Control* to = nullptr;
@@ -322,16 +333,127 @@ void Screen::keyPressed(int16_t keyCode, int16_t shift) {
   else
     to = order[(size_t(at - order.begin()) + (back ? n - 1 : 1)) % n];  // round and round
   moveKeyFocus(to);
+  return true;
 }
 
-void Screen::repeat(std::function<void()> action) {
+void Screen::keyReleased(int16_t keyCode, int16_t shift) {
+  if (!blockedByPanel()) KeyUp(keyCode, shift);
+}
+
+void Screen::keyTyped(int16_t keyAscii) {
+  if (!blockedByPanel()) KeyPress(keyAscii);
+}
+
+void Screen::closeButtonPressed() {
+  if (!blockedByPanel()) leaveAsked(LeaveBy::CloseButton);
+}
+
+void Screen::leaveAsked(LeaveBy /*how*/) { Unload(); }
+
+// ---------------------------------------------------------------------------------------------------------------
+// Panels
+
+void Screen::openPanel(Panel::Spec spec, std::function<void(int button)> chosen) {
+  panel_ = std::make_unique<Panel>(std::move(spec));
+  panelChosen_ = std::move(chosen);
+  if (panel_->modal()) {
+    // What was held goes: the screen hears no release while the panel is open.
+    stopRepeat();
+    pressed_ = nullptr;
+    held_ = false;
+    panel_->setFocus(panel_->spec().enterButton);
+  }
+  panelChanged();
+}
+
+void Screen::closePanel() {
+  if (!panel_) return;
+  panel_.reset();
+  panelChosen_ = nullptr;
+  panelChanged();
+}
+
+bool Screen::blockedByPanel() const {
+  if (!loaded_) return false;
+  for (const Screen* s : program_.loadedScreens())
+    if (s->panel_ && s->panel_->modal()) return true;
+  return false;
+}
+
+void Screen::choosePanelButton(int button) {
+  auto chosen = std::move(panelChosen_);
+  closePanel();
+  if (chosen) chosen(button);
+}
+
+void Screen::panelChanged() {
+  if (view_) view_->update();
+}
+
+// Phase 0 a press, 1 a move, 2 a release. True when the panel (or another screen's modal panel) took the event.
+bool Screen::panelPointer(double x, double y, int phase) {
+  if (!panel_) return blockedByPanel();
+  Panel& p = *panel_;
+  const int at = p.buttonAt(x, y);
+  if (phase == 0) {
+    p.setPressed(at);
+    if (at >= 0) p.setFocus(at);
+    if (at >= 0 || p.modal()) panelChanged();
+  } else if (phase == 1) {
+    if (at >= 0 && at != p.focus()) {
+      p.setFocus(at);
+      panelChanged();
+    }
+    return p.modal() || p.pressed() >= 0;
+  } else {
+    const int pressed = p.pressed();
+    p.setPressed(-1);
+    if (pressed >= 0 && pressed == at) {
+      choosePanelButton(at);
+      return true;
+    }
+    if (pressed >= 0) panelChanged();
+    return p.modal() || pressed >= 0;
+  }
+  return p.modal() || at >= 0;
+}
+
+// True when the panel (or another screen's modal panel) took the key.
+bool Screen::panelKey(int16_t keyCode, int16_t shift) {
+  if (!panel_) return blockedByPanel();
+  Panel& p = *panel_;
+  const int n = p.buttonCount();
+  int press = -1;
+  if (keyCode == key::Enter) {
+    press = p.focus() >= 0 ? p.focus() : (p.modal() ? p.spec().enterButton : -1);
+  } else if (keyCode == key::Space) {
+    press = p.focus();
+  } else if (keyCode == key::Escape && p.modal()) {
+    press = p.spec().escapeButton;
+  } else if (n > 0 && (keyCode == key::Tab || (p.modal() && keyCode >= key::Left && keyCode <= key::Down))) {
+    const bool back = keyCode == key::Tab ? (shift & 1) != 0 : (keyCode == key::Left || keyCode == key::Up);
+    const int from = p.focus();
+    p.setFocus(from < 0 ? (back ? n - 1 : 0) : (from + (back ? n - 1 : 1)) % n);
+    panelChanged();
+    return true;
+  }
+  if (press >= 0) {
+    choosePanelButton(press);
+    return true;
+  }
+  return p.modal();
+}
+
+void Screen::repeat(std::function<void()> action, bool atOnce) {
   KeyRepeat* r = program_.services().keyRepeat;
   if (!r) return;
   repeating_ = true;
-  r->start([this, action = std::move(action)] {
-    if (!loaded_ || program_.inEvent()) return;
-    program_.event(action);
-  });
+  r->start(
+      [this, action = std::move(action)] {
+        if (!loaded_ || program_.inEvent()) return;
+        program_.event(action);
+      },
+      atOnce);
 }
 
 void Screen::stopRepeat() {

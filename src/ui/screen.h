@@ -10,6 +10,7 @@
 
 #include "ui/control.h"
 #include "ui/definition.h"
+#include "ui/panel.h"
 #include "ui/units.h"
 
 namespace ui {
@@ -46,6 +47,13 @@ class Screen {
   void Unload();
   // Outer width of the window, borders included, in twips.
   float Width() const;
+
+  // The player asks to leave the screen by a way of the program's own: the Esc key, or the close button drawn in
+  // full screen. The window's own close box unloads the screen as described and never comes here.
+  enum class LeaveBy { EscapeKey, CloseButton };
+  // By default Esc and the close button close the screen as its close box does; the menu and a running game ask
+  // first.
+  virtual void leaveAsked(LeaveBy how);
 
   // Events, as the platform raises them. Subclasses override the ones they handle.
   virtual void Load() {}
@@ -110,7 +118,22 @@ class Screen {
   void pointerReleased(double x, double y);
   // A key went down. A screen with key preview gets it as its KeyDown. On the others the keyboard reaches the
   // clickable controls (keyFocusOrder): Tab, Shift+Tab and the arrow keys move over them, Enter or Space clicks.
-  void keyPressed(int16_t keyCode, int16_t shift);
+  // Returns whether the screen's own KeyPress should follow (false when a panel took the key).
+  bool keyPressed(int16_t keyCode, int16_t shift);
+  // A key released and a character typed, as the window reports them: the screen's KeyUp and KeyPress, unless a
+  // modal panel is open.
+  void keyReleased(int16_t keyCode, int16_t shift);
+  void keyTyped(int16_t keyAscii);
+  // The close button of full screen: leaveAsked(CloseButton), unless a modal panel is open.
+  void closeButtonPressed();
+
+  // The panel over the screen's picture, or null. Opening one replaces the one open; a button of it closes it,
+  // then `chosen` runs with the button's index, inside the same event.
+  void openPanel(Panel::Spec spec, std::function<void(int button)> chosen);
+  void closePanel();
+  Panel* panel() const { return panel_.get(); }
+  // A modal panel of this screen or of another screen is open: the screen hears nothing.
+  bool blockedByPanel() const;
 
   // The keyboard's place among the clickable controls: the shown controls with a Click handler that the pointer
   // can reach (in sight, not behind another control), in the order of their layout (top to bottom, then left to
@@ -124,7 +147,7 @@ class Screen {
 
   // Repeats `action` at the pace of a held key (the platform's auto-repeat delay and rate), each repeat an event of
   // its own, until stopRepeat() or the screen is unloaded. No repeat comes while another event runs (a box is open).
-  void repeat(std::function<void()> action);
+  void repeat(std::function<void()> action, bool atOnce = false);
   void stopRepeat();
 
   // Painting: a control changed its look or place; `before` is where it was (twips, container coordinates).
@@ -149,6 +172,10 @@ class Screen {
   void setKeyFocus(Control* to);
   void moveKeyFocus(Control* to);
   bool clickable(const Control& c) const;
+  bool panelPointer(double x, double y, int phase);
+  bool panelKey(int16_t keyCode, int16_t shift);
+  void choosePanelButton(int button);
+  void panelChanged();
 
   Program& program_;
   const ScreenDef& def_;
@@ -166,6 +193,8 @@ class Screen {
   Control* keyFocus_ = nullptr;
   bool keyFocusFromKeys_ = false;  // the keys moved the focus since the pointer last moved
   bool repeating_ = false;
+  std::unique_ptr<Panel> panel_;
+  std::function<void(int)> panelChosen_;
 };
 
 }  // namespace ui

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "ui/control_painter.h"
+#include "ui/panel_paint.h"
 
 namespace ui {
 
@@ -23,6 +24,7 @@ constexpr int kClientWidth = Letterbox::kPictureWidth, kClientHeight = Letterbox
 // those of a key or the pointer at once, unless the window wakes within a beat anyway (pieces falling, a movie
 // playing): then they are shown with what that wake-up brings, in its one picture.
 constexpr int kFrameMilliseconds = 0;
+constexpr int kRetireWaitMs = 500;     // the longest an old window waits for the new one's first picture
 constexpr int kCloseButtonSize = 56;   // big enough for a child's finger
 constexpr int kCloseButtonMargin = 4;  // from the screen's top and right edges
 
@@ -70,6 +72,7 @@ ScreenView::ScreenView(Screen& screen, WidgetViews* views)
 
 ScreenView::~ScreenView() {
   if (views_) std::erase(views_->open_, this);
+  std::erase(retiring(), this);
 }
 
 void ScreenView::detach() {
@@ -81,10 +84,34 @@ void ScreenView::detach() {
   frameTimer_.stop();
   screen_ = nullptr;
   buttonHeld_ = false;
-  hide();
-  background_.reset();
+  closeFocus_ = false;
   if (views_) std::erase(views_->open_, this);
   views_ = nullptr;
+}
+
+std::vector<ScreenView*>& ScreenView::retiring() {
+  static std::vector<ScreenView*> views;
+  return views;
+}
+
+// The window of an unloaded screen stays up until the window shown after it has drawn its first picture, so that
+// between two screens the display never shows what lies behind them (black, in full screen); with no new window
+// waiting to draw, it goes at once.
+void ScreenView::retire() {
+  bool newWindowWaits = false;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* v = dynamic_cast<ScreenView*>(w); v && v->screen_ && !v->painted_ && v->isVisible()) newWindowWaits = true;
+  if (!newWindowWaits || !isVisible()) {
+    hide();
+    deleteLater();
+    return;
+  }
+  retiring().push_back(this);
+  QTimer::singleShot(kRetireWaitMs, this, [this] {
+    std::erase(retiring(), this);
+    hide();
+    deleteLater();
+  });
 }
 
 void ScreenView::showCentred() {
@@ -119,7 +146,7 @@ void ScreenView::applyMode(bool fullScreen) {
     setFixedSize(kClientWidth, kClientHeight);
     if (windowedGeometry_.isValid()) setGeometry(windowedGeometry_);
   }
-  closePressed_ = closeHover_ = false;
+  closePressed_ = closeHover_ = closeFocus_ = false;
   update();
 }
 
@@ -180,10 +207,22 @@ void ScreenView::paintEvent(QPaintEvent* e) {
     painter.paintLayer(screen_->windowedLayer(), dirty);
     if (const Control* c = screen_->focusMark()) painter.paintFocusMark(*c, dirty);
     paintCaption(p, dirty);
+    if (const Panel* panel = screen_->panel())
+      paintPanel(p, *panel, box_.pictureRect().topLeft(), box_.scale(), dirty.intersected(pictureRect()));
   }
   if (fullScreen_ && dirty.intersects(closeButtonRect())) {
     p.setClipRegion(dirty);
-    painter.paintCloseButton(closeButtonRect(), closeHover_);
+    painter.paintCloseButton(closeButtonRect(), closeHover_, closeFocus_);
+  }
+  if (!painted_ && screen_) {
+    painted_ = true;
+    // The windows of the screens that went before this one may go now that it has drawn its picture.
+    for (ScreenView* old : retiring())
+      QTimer::singleShot(0, old, [old] {
+        old->hide();
+        old->deleteLater();
+      });
+    retiring().clear();
   }
 }
 
@@ -374,7 +413,7 @@ void ScreenView::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void ScreenView::mousePressEvent(QMouseEvent* e) {
-  if (!screen_ || e->button() != Qt::LeftButton || screen_->program().inEvent()) return;
+  if (!screen_ || e->button() != Qt::LeftButton || (screen_->program().inEvent() && !modalPanel())) return;
   if (closeButtonRect().contains(e->position().toPoint())) {
     closePressed_ = true;
     return;
@@ -390,7 +429,7 @@ void ScreenView::mouseReleaseEvent(QMouseEvent* e) {
   if (!screen_ || e->button() != Qt::LeftButton) return;
   if (closePressed_) {
     closePressed_ = false;
-    if (closeButtonRect().contains(e->position().toPoint())) close();  // exactly as the window's close box
+    if (closeButtonRect().contains(e->position().toPoint())) pressCloseButton();
     return;
   }
   if (!buttonHeld_) return;
@@ -404,7 +443,7 @@ void ScreenView::mouseReleaseEvent(QMouseEvent* e) {
 void ScreenView::releaseHeldButton() {
   // The window lost the pointer while the button was down (another window took over): the hold ends where the
   // pointer last was, as a release there; no click follows a release that did not come.
-  if (!screen_ || !buttonHeld_ || screen_->program().inEvent()) return;
+  if (!screen_ || !buttonHeld_ || (screen_->program().inEvent() && !modalPanel())) return;
   buttonHeld_ = false;
   Screen* s = screen_;
   const QPointF at = toTwips(mapFromGlobal(QCursor::pos()));
@@ -417,26 +456,70 @@ int16_t shiftState(Qt::KeyboardModifiers m) {
 }
 }  // namespace
 
+void ScreenView::pressCloseButton() {
+  setCloseFocus(false);
+  if (!screen_ || screen_->program().inEvent()) return;
+  Screen* s = screen_;
+  s->program().event([s] { s->closeButtonPressed(); });
+}
+
+void ScreenView::setCloseFocus(bool on) {
+  if (on == closeFocus_) return;
+  closeFocus_ = on;
+  update(closeButtonRect());
+}
+
+bool ScreenView::modalPanel() const { return screen_ && screen_->panel() && screen_->panel()->modal(); }
+
+// In full screen the close button comes last in the keyboard's round of the screen's buttons; Enter or Space
+// presses it. True when the key was the close button's.
+bool ScreenView::closeButtonKey(int16_t code, int16_t shift) {
+  if (!fullScreen_ || modalPanel()) return false;
+  if (closeFocus_ && (code == key::Enter || code == key::Space)) {
+    pressCloseButton();
+    return true;
+  }
+  if (code != key::Tab) {
+    setCloseFocus(false);
+    return false;
+  }
+  if (closeFocus_) {
+    setCloseFocus(false);
+    return false;  // on round to the screen's first (or last) button
+  }
+  const std::vector<Control*> order = screen_->keyFocusOrder();
+  const bool back = (shift & 1) != 0;
+  const Control* end = order.empty() ? nullptr : (back ? order.front() : order.back());
+  if (!order.empty() && screen_->keyFocus() != end) return false;
+  setCloseFocus(true);
+  return true;
+}
+
 void ScreenView::keyPressEvent(QKeyEvent* e) {
-  // F11 switches full screen on and off, Esc leaves it; the screen still hears both keys as any other.
+  // F11 switches full screen on and off; the screen still hears it as any other key. In full screen the first Esc
+  // only leaves it, unless one of the program's panels is open, whose Esc it is.
   if (views_ && !e->isAutoRepeat()) {
-    if (e->key() == Qt::Key_F11)
+    if (e->key() == Qt::Key_F11) {
       views_->setFullScreen(!views_->fullScreen());
-    else if (e->key() == Qt::Key_Escape && views_->fullScreen())
+    } else if (e->key() == Qt::Key_Escape && views_->fullScreen() && !modalPanel()) {
       views_->setFullScreen(false);
+      return;
+    }
   }
   if (!screen_) return QWidget::keyPressEvent(e);
   Screen* s = screen_;
   const int16_t code = keyCodeOf(e->key());
   const int16_t shift = shiftState(e->modifiers());
-  s->program().event([&] { s->keyPressed(code, shift); });
-  if (!s->loaded() || !s->definition().keyPreview) return;
+  if (closeButtonKey(code, shift)) return;
+  bool toScreen = true;
+  s->program().event([&] { toScreen = s->keyPressed(code, shift); });
+  if (!toScreen || !s->loaded() || !s->definition().keyPreview) return;
   int16_t ch = 0;
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
     ch = key::Enter;
   else if (!e->text().isEmpty())
     ch = int16_t(e->text().at(0).unicode());
-  if (ch != 0) s->program().event([&] { s->KeyPress(ch); });
+  if (ch != 0) s->program().event([&] { s->keyTyped(ch); });
 }
 
 void ScreenView::keyReleaseEvent(QKeyEvent* e) {
@@ -446,7 +529,7 @@ void ScreenView::keyReleaseEvent(QKeyEvent* e) {
   Screen* s = screen_;
   const int16_t code = keyCodeOf(e->key());
   const int16_t shift = shiftState(e->modifiers());
-  s->program().event([&] { s->KeyUp(code, shift); });
+  s->program().event([&] { s->keyReleased(code, shift); });
 }
 
 void ScreenView::closeEvent(QCloseEvent* e) {

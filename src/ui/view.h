@@ -47,8 +47,9 @@ class ScreenView : public QWidget {
   void keyFocusChanged(const Control* was, const Control* now);
   // The caption of the narration changed, or was switched on or off: the band's area is drawn again.
   void captionChanged();
-  // The screen has been unloaded: forget its controls; the window goes away when the event loop deletes it.
+  // The screen has been unloaded: forget its controls. Then, once the event is over, retire() lets the window go.
   void detach();
+  void retire();
 
   // Where the 640×480 picture lies in the window, and at what scale.
   const Letterbox& letterbox() const { return box_; }
@@ -58,8 +59,8 @@ class ScreenView : public QWidget {
   QRect toWindow(const QRect& picturePixels) const { return box_.toWindow(picturePixels); }
   QRect pictureRect() const { return box_.pictureRect(); }
   qreal scale() const { return box_.scale(); }
-  // The close button drawn in the top-right corner in full screen (empty in a window): it does what the window's
-  // close box does.
+  // The close button drawn in the top-right corner in full screen (empty in a window): Esc's way back, last in the
+  // keyboard's round of the buttons.
   QRect closeButtonRect() const;
   // Follows the program's mode (full screen or a window).
   void applyMode(bool fullScreen);
@@ -104,6 +105,11 @@ class ScreenView : public QWidget {
   void pointerLeftMovies();
   void setCloseHover(bool on);
   void paintCaption(QPainter& p, const QRegion& dirty);  // caption_band.cpp
+  void setCloseFocus(bool on);
+  void pressCloseButton();
+  bool closeButtonKey(int16_t code, int16_t shift);
+  bool modalPanel() const;
+  static std::vector<ScreenView*>& retiring();  // windows waiting for the next one's first picture
   void releaseHeldButton();
   void scheduleWake();
   // Changes were gathered: they are drawn at once, or by the next wake-up when it comes within a beat.
@@ -116,6 +122,8 @@ class ScreenView : public QWidget {
   Letterbox box_;
   QRect windowedGeometry_;  // where the window was before it went full screen
   bool closePressed_ = false, closeHover_ = false;
+  bool closeFocus_ = false;  // the keyboard is on the close button
+  bool painted_ = false;     // the window has drawn its first picture
   bool moviesHeld_ = false;
   MovieSlot* pointerMovie_ = nullptr;  // the movie under the pointer, whose buttons hear it
   Picture background_;                 // the screen's own picture, decoded while the window lives

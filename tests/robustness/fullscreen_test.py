@@ -95,6 +95,17 @@ def options(program):
         r = subprocess.run([program, wrong], env=env, capture_output=True, text=True, timeout=30)
         check(f"{wrong}: exit code 2", r.returncode == 2, str(r.returncode))
         check(f"{wrong}: says what is wrong", wrong.lstrip("-") in r.stderr and "--help" in r.stderr, r.stderr)
+    # Read before the display is opened: without one, a wrong option still gets our answer and 2 (not Qt's
+    # "could not connect to display"); Qt's own options are passed over.
+    env.pop("QT_QPA_PLATFORM", None)
+    for args in (["--fulscreen"], ["-platform", "xcb", "extra"], ["--fullscreen=1"]):
+        r = subprocess.run([program, *args], env=env, capture_output=True, text=True, timeout=30)
+        name = " ".join(args)
+        check(f"{name} without a display: exit code 2", r.returncode == 2, str(r.returncode) + r.stderr[-300:])
+        check(f"{name} without a display: our words", r.stderr.startswith("tarvelo: ") and "--help" in r.stderr,
+              r.stderr)
+    r = subprocess.run([program, "--fullscreen=1"], env=env, capture_output=True, text=True, timeout=30)
+    check("--fullscreen=1 answered in Turkish", "seçeneği değer almaz" in r.stderr, r.stderr)
 
 
 def main():
@@ -169,7 +180,18 @@ def main():
             check("the close button closes the screen", display.find(SCORES, 0.1) is None)
             check("the program goes on with the menu", proc.poll() is None)
         display.settle()
+        # On the menu the close button asks first ("Tarvelo kapatılsın mı?"): "Hayır" keeps the program, "Evet"
+        # (108..308 x 237..289 px of the picture, which starts at x = 240 at scale 2.25) ends it.
         click(display, 1920 - 32, 32)
+        time.sleep(0.5)
+        yes = (round(240 + 208 * 2.25), round(263 * 2.25))
+        no = (round(240 + 432 * 2.25), round(263 * 2.25))
+        click(display, *no)
+        time.sleep(0.5)
+        check("the close button on the menu asks, and Hayır keeps the program", proc.poll() is None)
+        click(display, 1920 - 32, 32)
+        time.sleep(0.5)
+        click(display, *yes)
         try:
             code = proc.wait(timeout=20)
             check("the close button on the menu ends the program with 0", code == 0, str(code))

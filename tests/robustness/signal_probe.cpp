@@ -10,8 +10,7 @@
 // The game is ended the way a player would: five lost hearts, with the score set to 100 beforehand.
 
 #include <QApplication>
-#include <QInputDialog>
-#include <QMessageBox>
+#include <QLineEdit>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +47,8 @@ int main(int argc, char** argv) {
   app::Desktop desktop(QString::fromLocal8Bit(argv[2]), &random);
   screens::Screens screens;
   ui::Program program(desktop.services, screens.factory());
+  desktop.dialogs.program = &program;
+  desktop.dialogs.unanswered = app::boxLeftUnanswered;
   program.start();
 
   if (mode == "menu") {
@@ -55,24 +56,23 @@ int main(int argc, char** argv) {
     return app.exec();
   }
 
-  // Watches the modal boxes from inside their own event loops.
+  // Watches the boxes (panels over the game's window) from inside their own event loops.
   bool announced = false;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    QWidget* w = QApplication::activeModalWidget();
-    if (!w || announced) return;
-    auto* message = qobject_cast<QMessageBox*>(w);
-    auto* input = qobject_cast<QInputDialog*>(w);
-    const bool saveFailed = message && message->text().startsWith(QStringLiteral("Skorlar kaydedilemedi"));
+    ui::Screen* game = program.existing("frmOyun");
+    const ui::Panel* panel = game && game->loaded() ? game->panel() : nullptr;
+    if (!panel || !panel->modal() || announced) return;
+    const bool input = panel->spec().input;
+    const bool message = !input;
+    const bool saveFailed = message && panel->spec().lines.value(0).startsWith(QStringLiteral("Skorlar kaydedilemedi"));
     if ((mode == "message" && message) || (mode == "name" && input) || (mode == "failed" && saveFailed)) {
       announced = true;
       ready();
-    } else if (message) {
-      message->accept();
-    } else if (input) {
-      input->setTextValue(QStringLiteral("Ali"));
-      input->accept();
+      return;
     }
+    if (input) game->view()->findChild<QLineEdit*>()->setText(QStringLiteral("Ali"));
+    program.event([&] { game->keyPressed(13, 0); });  // Enter: Tamam
   });
   watch.start(20);
 

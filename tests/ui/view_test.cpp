@@ -133,29 +133,95 @@ TEST_F(View, TheCloseButtonDoesWhatTheCloseBoxDoes) {
   settle();
   EXPECT_FALSE(program->screen("frmSkorlar").loaded());
   EXPECT_FALSE(quit);
-  QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.closeButtonRect().center());  // on the menu: the end
+  // On the menu it asks first: Enter is "Hayır", "Evet" is the end.
+  ui::Screen& main = program->screen("frmMain");
+  QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.closeButtonRect().center());
+  settle();
+  ASSERT_TRUE(main.panel());
+  EXPECT_EQ(main.panel()->spec().lines, QStringList{"Tarvelo kapatılsın mı?"});
+  QTest::keyClick(&menu, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(main.panel(), nullptr);
+  EXPECT_FALSE(quit);
+  QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.closeButtonRect().center());
+  settle();
+  ASSERT_TRUE(main.panel());
+  const QRectF yes = main.panel()->buttonRect(0);
+  QTest::mouseClick(&menu, Qt::LeftButton, {},
+                    menu.toWindow(QRect(int(yes.center().x() / 15), int(yes.center().y() / 15), 1, 1)).topLeft());
   settle();
   EXPECT_TRUE(quit);
 }
 
-// F11 switches, Esc leaves; the game hears both as any other key (a key release shows the standing child).
-TEST_F(View, F11AndEscSwitchFullScreenAndStillReachTheScreen) {
+// In full screen the close button comes last in the keyboard's round: Tab past the last button reaches it, Enter
+// presses it (on the story: back to the menu), a further Tab goes round to the first button.
+TEST_F(View, TheCloseButtonIsInTheTabOrderInFullScreen) {
+  program->start();
+  settle();
+  views.setFullScreen(true);
+  ui::ScreenView& story = open("frmStory");
+  ui::Screen& screen = program->screen("frmStory");
+  const std::vector<ui::Control*> order = screen.keyFocusOrder();
+  ASSERT_EQ(order.size(), 2u);
+  for (size_t i = 0; i < order.size(); ++i) QTest::keyClick(&story, Qt::Key_Tab);
+  EXPECT_EQ(screen.keyFocus(), order.back());
+  QTest::keyClick(&story, Qt::Key_Tab);
+  settle();
+  const QImage marked = story.grab().toImage();
+  QTest::keyClick(&story, Qt::Key_Tab);
+  settle();
+  EXPECT_EQ(screen.keyFocus(), order.front());
+  const QImage unmarked = story.grab().toImage();
+  EXPECT_NE(marked.copy(story.closeButtonRect()), unmarked.copy(story.closeButtonRect())) << "its focus shows";
+  QTest::keyClick(&story, Qt::Key_Tab, Qt::ShiftModifier);
+  QTest::keyClick(&story, Qt::Key_Return);
+  settle();
+  EXPECT_FALSE(screen.loaded());
+  EXPECT_TRUE(program->screen("frmMain").loaded());
+}
+
+// The story's window is the room from edge to edge: under the 476 px movie no strip of another colour, and the
+// rounded corners of its buttons on the rug or the floor, not on white.
+TEST_F(View, TheStoryShowsNoStripAndNoWhiteCorners) {
+  ui::ScreenView& v = open("frmStory");
+  const QImage shot = v.grab().toImage();
+  const QColor floorEdge(0x6E, 0x3A, 0x12);
+  for (int x : {5, 320, 634}) {
+    const QColor c = shot.pixelColor(x, 478);
+    EXPECT_LT(std::abs(c.red() - floorEdge.red()) + std::abs(c.green() - floorEdge.green()) +
+                  std::abs(c.blue() - floorEdge.blue()),
+              40)
+        << x;
+  }
+  for (const QPoint corner : {QPoint(144, 400), QPoint(245, 400), QPoint(144, 443), QPoint(357, 443)})
+    EXPECT_LT(shot.pixelColor(corner).lightness(), 220) << corner.x() << "," << corner.y();
+}
+
+// F11 switches and the game hears it as any other key (a key release shows the standing child). In full screen the
+// first Esc only leaves full screen; in a window Esc asks whether to leave the game, and while the question is open
+// the game hears nothing; Esc then answers "Hayır", in full screen too.
+TEST_F(View, F11AndEscSwitchFullScreenAndEscAsksInAWindow) {
   auto& game = static_cast<game::FrmOyun&>(program->screen("frmOyun"));
   ui::ScreenView& v = open("frmOyun");
   const auto& child = game.get<ui::AnimationPlayer>("swfCocuk");
   struct Step {
     Qt::Key key;
     bool fullScreenAfter;
+    int loads;  // movie loads the press and release bring
+    bool asking;
   };
-  for (const Step& s : {Step{Qt::Key_F11, true}, Step{Qt::Key_Escape, false}, Step{Qt::Key_Escape, false},
-                        Step{Qt::Key_F11, true}, Step{Qt::Key_F11, false}}) {
+  for (const Step& s :
+       {Step{Qt::Key_F11, true, 1, false}, Step{Qt::Key_Escape, false, 1, false}, Step{Qt::Key_Escape, false, 0, true},
+        Step{Qt::Key_F11, true, 0, true}, Step{Qt::Key_Escape, true, 1, false}, Step{Qt::Key_F11, false, 1, false},
+        Step{Qt::Key_F11, true, 1, false}, Step{Qt::Key_F11, false, 1, false}}) {
     const int loads = child.movieLoads();
     QTest::keyPress(&v, s.key);
     QTest::keyRelease(&v, s.key);
     settle();
     EXPECT_EQ(views.fullScreen(), s.fullScreenAfter) << s.key;
     EXPECT_EQ(v.isFullScreen(), s.fullScreenAfter) << s.key;
-    EXPECT_EQ(child.movieLoads(), loads + 1) << s.key;
+    EXPECT_EQ(child.movieLoads(), loads + s.loads) << s.key;
+    EXPECT_EQ(game.panel() != nullptr, s.asking) << s.key;
     EXPECT_TRUE(child.movie().endsWith("_dur.swf")) << s.key;
   }
 }

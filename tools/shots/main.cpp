@@ -101,5 +101,11 @@ int main(int argc, char** argv) {
   views.setFullScreen(true);
   shoot("frmYonerge", "frmYonerge-caption-full.png", [](ui::Screen& s) { s.raiseClick(s.control("picAc")); });
   views.setFullScreen(false);
+  // The panels: the card that ends a game without a top-ten score, and the question before leaving a running game.
+  shoot("frmOyun", "frmOyun-ended.png", [](ui::Screen& s) {
+    for (int i = 0; i < 5 && s.loaded(); ++i) s.keyTyped(13);
+  });
+  shoot("frmOyun", "frmOyun-leaving.png", [](ui::Screen& s) { s.keyPressed(27, 0); });
+  shoot("frmMain", "frmMain-closing.png", [](ui::Screen& s) { s.closeButtonPressed(); });
   return ok ? 0 : 1;
 }

@@ -54,8 +54,14 @@ void AudioPlayer::setCommand(const QString& command) {
   }
 }
 
+void AudioPlayer::pause() { setCommand(QStringLiteral("pause")); }
+
+void AudioPlayer::resume() {
+  if (state_ == State::Paused) setCommand(QStringLiteral("play"));
+}
+
 std::int64_t AudioPlayer::position() const {
-  if (state_ == State::Closed || !out_) return -1;
+  if (!out_ || state_ == State::Closed) return -1;
   return out_->position();
 }
 

@@ -17,8 +17,8 @@ class AudioOutput {
   virtual void play() = 0;  // from the current position; returns at once
   virtual void pause() = 0;
   virtual void close() = 0;  // stop and forget the clip
-  // Where the open clip is, in milliseconds from its start (what has been heard of it); -1 when unknown.
-  virtual std::int64_t position() const { return -1; }
+  // Milliseconds from the clip's start to where it plays or holds now; -1 with no readable clip.
+  virtual std::int64_t position() const = 0;
   std::function<void()> onEnd;  // raised on the UI thread when a playing clip reaches its end
 };
 
@@ -34,13 +34,21 @@ class AudioControl {
   virtual void setDeviceType(const QString&) = 0;
   virtual void setFileName(const QString&) = 0;  // full path of the file the next open uses
   virtual void setCommand(const QString&) = 0;
-  // Whether a clip is playing now (not paused, not at its end), and where it is, in milliseconds from its start
-  // (-1: unknown). The captions follow these.
+  // Whether a clip is playing now (not paused, not at its end); the captions follow it and position() below.
   virtual bool playing() const { return false; }
-  virtual std::int64_t position() const { return -1; }
   // The clip that the last "open" opened, while it is open; empty otherwise.
   virtual QString openClip() const { return {}; }
   std::function<void()> done;  // once per clip that "play" started and that played to its end
+
+  // The same player as the words give it, for what follows a clip (the pause button, captions): pause() holds a
+  // playing clip where it is, as "pause"; resume() plays a held clip on from there, as "play" after "pause"; either
+  // does nothing in another state.
+  virtual void pause() = 0;
+  virtual void resume() = 0;
+  // A clip is open and held by a pause.
+  virtual bool paused() const = 0;
+  // Milliseconds from the open clip's start to where it plays or holds; -1 with no clip open.
+  virtual std::int64_t position() const = 0;
 };
 
 // The program's audio player: the control's words played on an AudioOutput (none: silent, no Done).
@@ -55,8 +63,11 @@ class AudioPlayer : public AudioControl {
   void setFileName(const QString&) override;
   void setCommand(const QString&) override;  // "open", "play", "pause", "close" in any letter case; others ignored
   bool playing() const override { return state_ == State::Playing; }
-  std::int64_t position() const override;
   QString openClip() const override { return state_ == State::Closed ? QString() : openClip_; }
+  void pause() override;
+  void resume() override;
+  bool paused() const override { return state_ == State::Paused; }
+  std::int64_t position() const override;
 
  private:
   enum class State { Closed, Ready, Playing, Paused };

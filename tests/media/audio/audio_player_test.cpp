@@ -17,10 +17,12 @@ struct FakeOutput : media::AudioOutput {
   void play() override { log->append("play"); }
   void pause() override { log->append("pause"); }
   void close() override { log->append("close"); }
+  std::int64_t position() const override { return at; }
   void end() {
     if (onEnd) onEnd();
   }
   QStringList* log;
+  std::int64_t at = 0;  // where the device says the clip is
 };
 
 class AudioPlayerTest : public ::testing::Test {
@@ -73,6 +75,33 @@ TEST_F(AudioPlayerTest, CommandsThatDoNotApplyDoNothing) {
   fake->end();
   settle();
   EXPECT_EQ(doneCount, 0);
+}
+
+// pause() and resume() are "pause" and the "play" that follows it, and nothing else: resume() never starts a clip
+// that is not held. The position is the device's while a clip is open.
+TEST_F(AudioPlayerTest, PauseResumeAndPositionFollowTheClip) {
+  fake->at = 1234;
+  EXPECT_EQ(player->position(), -1);
+  player->setFileName("/clips/dede1.mp3");
+  command("open");
+  EXPECT_EQ(player->position(), 1234);
+  player->resume();  // ready, not held: nothing
+  player->pause();   // not playing: nothing
+  EXPECT_FALSE(player->paused());
+  command("play");
+  player->pause();
+  EXPECT_TRUE(player->paused());
+  player->pause();
+  player->resume();
+  EXPECT_FALSE(player->paused());
+  player->resume();
+  fake->end();
+  settle();
+  EXPECT_EQ(doneCount, 1);
+  player->resume();  // at its end: a new start is "play", not resume()
+  command("close");
+  EXPECT_EQ(player->position(), -1);
+  EXPECT_EQ(log, QStringList({"open /clips/dede1.mp3", "play", "pause", "play", "close"}));
 }
 
 TEST_F(AudioPlayerTest, DoneOncePerClipThatPlayedToItsEndAfterTheEventReturns) {

@@ -126,15 +126,16 @@ TEST(SystemAudio, SilentSinkTimesTheClipAndKeepsPausedTime) {
   EXPECT_EQ(p.player->position(), 0);
   p.player->setCommand("play");
   clock.pass(300);
-  p.player->setCommand("pause");
-  // Where the clip stands is what has played of it, and a pause holds it there: the captions follow it.
   EXPECT_EQ(p.player->position(), 300);
+  p.player->pause();
+  // Where the clip stands is what has played of it, and a pause holds it there: the captions follow it.
   EXPECT_FALSE(p.player->playing());
   clock.pass(10 * kClipMs);
+  EXPECT_EQ(p.player->position(), 300) << "held where it stopped";
   settle();
   EXPECT_EQ(*p.count, 0);
   EXPECT_EQ(p.player->position(), 300);
-  p.player->setCommand("play");
+  p.player->resume();
   EXPECT_TRUE(p.player->playing());
   EXPECT_EQ(clock.starts, (std::vector<std::int64_t>{length, length - 300})) << "played on from where it stopped";
   clock.pass(100);
