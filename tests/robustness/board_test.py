@@ -52,6 +52,16 @@ def near(a, b, tolerance=40):
     return sum(abs(x - y) for x, y in zip(a, b)) < tolerance
 
 
+def wait_for(display, folder, picture, button, shown, timeout=8.0):
+    """A screenshot once a panel's button, 60 px left of `button`, is shown (or gone), or at the timeout."""
+    end = time.monotonic() + timeout
+    while True:
+        time.sleep(0.3)
+        shot = screenshot(display, folder, "panel")
+        if near(colour(shot, picture, button[0] - 60, button[1]), BUTTON) == shown or time.monotonic() > end:
+            return shot
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--program", required=True)
@@ -89,34 +99,37 @@ def main():
         # The finger 120 px left of the child's middle (324.5 px): the child walks there and stops under it.
         finger = 204
         display.xdotool("mousemove", "--sync", *picture.at(finger, 400), "mousedown", "1")
-        time.sleep(2.0)
-        held = screenshot(display, folder, "held")
-        display.xdotool("mouseup", "1")
         home = (CHILD_LEFT, CHILD_LEFT + CHILD_SIZE - 1)
-        there = [r for r in runs(child_columns(standing, held, picture)) if r[1] < home[0] + CHILD_SIZE // 2]
+        # It takes about 0.6 s; on a busy machine longer. Watched until it stands still, for 10 s at most.
+        middle, there, end = None, [], time.monotonic() + 10
+        while time.monotonic() < end:
+            time.sleep(0.7)
+            held = screenshot(display, folder, "held")
+            now = [r for r in runs(child_columns(standing, held, picture)) if r[1] < home[0] + CHILD_SIZE // 2]
+            if now and now == there:
+                break
+            there = now
         middle = centre(there)
+        display.xdotool("mouseup", "1")
         print("the child's columns while the finger is held:", there)
         check("the child stops with its middle under the finger", middle is not None and abs(middle - finger) <= 10,
               f"middle {middle}, finger {finger}")
 
         # Five Enters: the fifth heart goes, and with an empty table the card shows.
         display.xdotool("key", "--delay", "80", "Return", "Return", "Return", "Return", "Return")
-        time.sleep(0.8)
-        ended = screenshot(display, folder, "ended")
+        ended = wait_for(display, folder, picture, CARD_AGAIN, True)
         check("the end card shows its button", near(colour(ended, picture, CARD_AGAIN[0] - 60, CARD_AGAIN[1]), BUTTON),
               str(colour(ended, picture, CARD_AGAIN[0] - 60, CARD_AGAIN[1])))
         check("the card's buttons are 48 px high or more", 52 * picture.scale >= 48, str(picture.scale))
         display.xdotool("mousemove", "--sync", *picture.at(*CARD_AGAIN), "click", "1")
-        time.sleep(0.8)
-        again = screenshot(display, folder, "again")
+        again = wait_for(display, folder, picture, CARD_AGAIN, False)
         check("a touch on Yeniden Oyna starts a new game: the card is gone",
               not near(colour(again, picture, CARD_AGAIN[0] - 60, CARD_AGAIN[1]), BUTTON))
         check("the game screen is still the one open", display.find(GAME, 2, prefix=True) is not None)
 
         # The close button asks; Evet leaves the game for the menu.
         display.xdotool("mousemove", "--sync", "1888", "32", "click", "1")
-        time.sleep(0.6)
-        asked = screenshot(display, folder, "asked")
+        asked = wait_for(display, folder, picture, (QUESTION_YES[0] - 10, QUESTION_YES[1]), True)
         check("the close button asks first", near(colour(asked, picture, QUESTION_YES[0] - 70, QUESTION_YES[1]), BUTTON),
               str(colour(asked, picture, QUESTION_YES[0] - 70, QUESTION_YES[1])))
         check("the game waits while it asks", display.find(GAME, 1, prefix=True) is not None)
