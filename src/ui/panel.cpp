@@ -4,6 +4,7 @@
 
 #include "ui/definition.h"
 #include "ui/picture.h"
+#include "ui/units.h"
 
 namespace ui {
 
@@ -12,7 +13,7 @@ namespace {
 constexpr double kPad = 20, kTitleRow = 40, kLineRow = 30, kFieldRow = 40, kGap = 16, kButtonHeight = 52;
 constexpr double kButtonGap = 24, kMaxButtonWidth = 200;
 constexpr double kModalWidth = 560, kCardWidth = 420;
-constexpr double kPictureWidth = 640, kPictureHeight = 480;
+
 
 QRectF twips(double x, double y, double w, double h) {
   return {x * kTwipsPerPixel, y * kTwipsPerPixel, w * kTwipsPerPixel, h * kTwipsPerPixel};

@@ -116,8 +116,11 @@ def main():
         check("100 MB skor.dat: the runner ends with 0", code == 0, f"{code} {err[-1000:]}")
         first = dumps[0]["screens"]["frmSkorlar"]["controls"] if dumps else []
         names = [c.get("caption") for c in first if c.get("name") == "lblAd" and c.get("index") == 1]
-        check("100 MB skor.dat: the score screen shows its first 100 characters as the first name",
-              names == ["x" * 100], str(names)[:200])
+        table = dumps[0]["SkorTablosu"] if dumps else []
+        check("100 MB skor.dat: its first 100 characters are read as the first name",
+              bool(table) and table[0]["name"] == "x" * 100, str(table)[:200])
+        check("100 MB skor.dat: the score screen shows that name shortened to its column",
+              len(names) == 1 and names[0].startswith("xxxx") and names[0].endswith("…"), str(names)[:200])
         check("100 MB skor.dat: rewritten whole after a top-ten entry", whole_file_with(path, b"Ali"))
 
     with tempfile.TemporaryDirectory() as folder:
