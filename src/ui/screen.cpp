@@ -300,7 +300,7 @@ bool Screen::keyPressed(int16_t keyCode, int16_t shift) {
     const bool narrated =
         std::any_of(stored_.begin(), stored_.end(), [](const auto& c) { return c->kind() == Kind::MultimediaControl; });
     if (narrated) program_.setCaptionsOn(!program_.captionsOn());
-    return;
+    return true;
   }
   if (keyCode == key::Enter || keyCode == key::Space) {
     Control* c = keyFocus_;
