@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A hostile movie in place of the story's "dc.swf", on a real X server: the story screen opens, F11 turns it to
-full screen and back, its close button closes it and the menu's ends the program, each answered while the movie
-plays. The times of the answers are printed (the targets are 0.5 s for F11 and 1 s for closing).
+full screen and back, its close button closes it and the menu's (once its question is answered) ends the program,
+each answered while the movie plays. The times of the answers are printed (the targets are 0.5 s for F11 and 1 s for closing).
 
     hostile_movie_test.py --program PATH/tarvelo --movies DIR --make-movies PATH/swf_hostile_movies [--kind NAME]
 """
@@ -79,6 +79,8 @@ def story_screen(a, display, folder, kind):
                 until(lambda: display.geometry(menu)[2:] == (1920, 1080))
             display.xdotool("mousemove", "--sync", str(1920 - 32), str(32))
             display.xdotool("click", "1")
+            # In full screen the menu asks "Tarvelo kapatılsın mı?" first: Tab reaches "Evet", Enter answers.
+            display.xdotool("key", "--delay", "50", "Tab", "Return")
         try:
             check(f"{kind}: the program ends", proc.wait(timeout=ANSWERED) == 0)
         except subprocess.TimeoutExpired:

@@ -66,8 +66,9 @@ TEST_F(Narration, ACaptionComesWithItsCuePausesWithTheClipAndStartsOverWithIt) {
   EXPECT_EQ(caption(), "iki");
   EXPECT_EQ(adim(), "1");
 
-  // Resumed, it runs out: the band goes with the last cue, and the story moves on to a clip without captions.
-  program->event([&] { story().get<ui::MultimediaControl>("mmcStory").setCommand("play"); });
+  // Resumed ("Devam et"), it runs out: the band goes with the last cue, and the story moves on to a clip without
+  // captions.
+  click("picDur");
   EXPECT_TRUE(waitUntil([&] { return adim() == "2"; }, 3000));
   EXPECT_EQ(caption(), "");
 
