@@ -15,9 +15,12 @@ namespace ui {
 
 namespace {
 
-// Small movies only keep their frames and players: the child's 89 x 89 box is 31 KB a frame.
+// Small movies only keep their frames and players: the child's 89 x 89 box (on the 640 x 480 picture) is shown
+// again and again. Its frames are kept at the size they are shown: 31 KB a frame in a window, 160 KB on a 1080p
+// board in full screen; a loop whose frames at that size would pass kMostLoopBytes is drawn afresh instead.
 constexpr qint64 kMostPixels = qint64{128} * 128;
 constexpr size_t kMostFrames = 120;
+constexpr qint64 kMostLoopBytes = qint64{8} << 20;
 // How long drawing one movie frame may take: past it the frame is not shown, and the window answers keys and the
 // close box in between. Far more than any frame of our movies takes.
 constexpr int kFrameMs = 250;
@@ -117,7 +120,8 @@ QImage* MovieSlot::keptFrame(MovieShelf& shelf) {
   if (pointed_ || url_.isEmpty() || !player_) return nullptr;
   const QSize pixels = frame_.size();
   const size_t length = player_->movie() ? player_->movie()->timeline.frames.size() : 0;
-  if (qint64(pixels.width()) * pixels.height() > kMostPixels || length == 0 || length > kMostFrames) return nullptr;
+  if (!small(*control_) || length == 0 || length > kMostFrames) return nullptr;
+  if (qint64(length) * pixels.width() * pixels.height() * 4 > kMostLoopBytes) return nullptr;
   std::vector<QImage>& frames = shelf.loop(url_, pixels, length);
   const size_t at = size_t(std::max(0, player_->currentFrame()));
   return at < frames.size() ? &frames[at] : nullptr;

@@ -17,6 +17,7 @@
 #include "media/swf/swf.h"
 #include "support/painting.h"
 #include "support/test_program.h"
+#include "ui/movie_slot.h"
 #include "ui/view.h"
 
 namespace {
@@ -133,6 +134,26 @@ TEST_F(HeldArrow, AKeyBetweenTwoBeatsIsShownOnTheNextOne) {
     ASSERT_EQ(now, beat + 40);
     view().wake();
     EXPECT_FALSE(view().framePending());
+  }
+}
+
+// On a board in full screen the child's 89 x 89 box is drawn 200 x 200 (1080 / 480 times larger): its walk is
+// still kept frame by frame after its first loop, so a held key costs there what it costs in a window.
+TEST_F(HeldArrow, TheChildsFramesAreKeptAtABoardsScale) {
+  const QString url = test->program->path("\\kc_sol.swf");
+  const QSize box(89, 89);
+  for (const qreal dpr : {1.0, 1080.0 / 480, 2160.0 / 480}) {
+    SCOPED_TRACE(dpr);
+    ui::MovieShelf shelf;
+    ui::MovieSlot slot(game().get<ui::AnimationPlayer>("swfCocuk"));
+    slot.load(url, shelf);
+    ASSERT_NE(slot.player(), nullptr);
+    const size_t length = slot.player()->movie()->timeline.frames.size();
+    slot.frame(box, dpr, shelf);
+    for (size_t i = 1; i < length; ++i) slot.advance(box, dpr, shelf);
+    const std::vector<QImage>& kept = shelf.loop(url, box * dpr, length);
+    ASSERT_EQ(kept.size(), length);
+    EXPECT_TRUE(std::none_of(kept.begin(), kept.end(), [](const QImage& f) { return f.isNull(); }));
   }
 }
 
