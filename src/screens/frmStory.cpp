@@ -52,9 +52,14 @@ void FrmStory::mmcStory_Done() {
 }
 
 // Pause and go on: while the clip is held the room's still movie shows (nobody talks), and "play" goes on from
-// where the clip stopped, with its speaker talking again. With no story running the button does nothing.
+// where the clip stopped, with its speaker talking again. With no story being told there is nothing to hold or go
+// on with: the word "pause" goes to the idle player, which does nothing with it, and the button reads "Devam et".
 void FrmStory::picDur_Click() {
-  if (adim < 1 || adim > 4) return;
+  if (adim < 1 || adim > 4) {
+    mmcStory().setCommand("pause");
+    control("picDur").setPicture(control("picDevam").picture());
+    return;
+  }
   duraklatildi = !duraklatildi;
   if (duraklatildi) {
     mmcStory().setCommand("pause");
