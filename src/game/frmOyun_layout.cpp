@@ -17,8 +17,8 @@ ControlDef timer(QString name, int interval) {
   return {.kind = Kind::Timer, .name = std::move(name), .visible = false, .interval = interval, .enabled = true};
 }
 
-ScreenDef build() {
-  ScreenDef s{"frmOyun", "Tarvelo - Oyun Ekranı", "game/landscape", true, {}};
+// The hidden frame: the game's timers and the holders of the pictures the game hands around.
+ControlDef hiddenFrame() {
   ControlDef frame{.kind = Kind::Frame,
                    .name = "Frame1",
                    .left = 7560,
@@ -42,7 +42,26 @@ ScreenDef build() {
   for (const auto& [name, picture] : {std::pair{"imgKalpX", "game/kalp_bos"}, std::pair{"imgKalpC", "game/kalp_dolu"}})
     frame.children.push_back(
         {.kind = Kind::Image, .name = name, .width = 600, .height = 480, .picture = picture, .stretch = true});
-  s.controls.push_back(frame);
+  return frame;
+}
+
+// The five hearts along the bottom.
+void addHearts(ScreenDef& s) {
+  for (int j = 1; j <= 5; ++j) {
+    s.controls.push_back({.kind = Kind::Image,
+                          .name = "imgKalp",
+                          .index = j,
+                          .left = 720 * (j - 1),
+                          .top = 6600,
+                          .width = 600,
+                          .height = 480,
+                          .stretch = true});
+  }
+}
+
+ScreenDef build() {
+  ScreenDef s{"frmOyun", "Tarvelo - Oyun Ekranı", "game/landscape", true, {}};
+  s.controls.push_back(hiddenFrame());
 
   // The lowest tab index: it takes the focus, out of sight.
   s.controls.push_back({.kind = Kind::TextBox,
@@ -78,16 +97,7 @@ ScreenDef build() {
                         .font = kComic,
                         .fontPoints = 14.25,
                         .tabIndex = 5});
-  for (int j = 1; j <= 5; ++j) {
-    s.controls.push_back({.kind = Kind::Image,
-                          .name = "imgKalp",
-                          .index = j,
-                          .left = 720 * (j - 1),
-                          .top = 6600,
-                          .width = 600,
-                          .height = 480,
-                          .stretch = true});
-  }
+  addHearts(s);
   s.controls.push_back({.kind = Kind::Label,
                         .name = "Label1",
                         .left = 8040,
