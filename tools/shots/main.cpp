@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QPixmap>
 #include <cstdio>
+#include <functional>
 
 #include "app/process.h"
 #include "app/scripted.h"
@@ -37,6 +38,46 @@ class HeldClip : public media::AudioOutput {
  private:
   const std::int64_t& at_;
 };
+
+// Shows a screen, lets `act` bring it to a state, saves it to `file` and unloads it.
+using Shoot =
+    std::function<void(const QString& screen, const QString& file, const std::function<void(ui::Screen&)>& act)>;
+
+// Every screen as loaded, then the typical states; `clipAt` is where every clip stands.
+void shootAll(const Shoot& shoot, screens::Screens& screens, std::int64_t& clipAt, ui::WidgetViews& views) {
+  for (const screens::ScreenEntry& s : screens::screenTable()) shoot(s.name, s.name + ".png", nullptr);
+
+  shoot("frmMain", "frmMain-highlight.png", [](ui::Screen& s) { s.raiseMouseMove(s.control("imgButton", 4)); });
+  shoot("frmOyun", "frmOyun-playing.png", [&](ui::Screen& s) {
+    // Some pieces in the air, a lost heart and a few points.
+    for (int i = 0; i < 60; ++i) s.raiseTimer(s.control("tmrSec"));
+    for (int i = 0; i < 300; ++i) s.raiseTimer(s.control("tmrHareket"));
+    int16_t enter = 13;
+    s.KeyPress(enter);
+    screens.mdlMain.Skor = 17;
+    s.get<ui::Label>("Label1").setCaption("17");
+  });
+  shoot("frmStory", "frmStory-playing.png", [](ui::Screen& s) {
+    s.raiseClick(s.control("picBasla"));
+    s.raiseClick(s.control("picDur"));
+  });
+  shoot("frmYonerge", "frmYonerge-on.png", [](ui::Screen& s) { s.raiseClick(s.control("picAc")); });
+
+  // The captions: a cue of two lines on each narrated screen, in a window and in full screen.
+  clipAt = 10000;
+  shoot("frmStory", "frmStory-caption.png", [](ui::Screen& s) { s.raiseClick(s.control("picBasla")); });
+  clipAt = 17000;
+  shoot("frmYonerge", "frmYonerge-caption.png", [](ui::Screen& s) { s.raiseClick(s.control("picAc")); });
+  views.setFullScreen(true);
+  shoot("frmYonerge", "frmYonerge-caption-full.png", [](ui::Screen& s) { s.raiseClick(s.control("picAc")); });
+  views.setFullScreen(false);
+  // The panels: the card that ends a game without a top-ten score, and the question before leaving a running game.
+  shoot("frmOyun", "frmOyun-ended.png", [](ui::Screen& s) {
+    for (int i = 0; i < 5 && s.loaded(); ++i) s.keyTyped(13);
+  });
+  shoot("frmOyun", "frmOyun-leaving.png", [](ui::Screen& s) { s.keyPressed(27, 0); });
+  shoot("frmMain", "frmMain-closing.png", [](ui::Screen& s) { s.closeButtonPressed(); });
+}
 
 }  // namespace
 
@@ -75,37 +116,6 @@ int main(int argc, char** argv) {
     program.event([&] { program.screen(screen).Unload(); });
   };
 
-  for (const screens::ScreenEntry& s : screens::screenTable()) shoot(s.name, s.name + ".png", nullptr);
-
-  shoot("frmMain", "frmMain-highlight.png", [](ui::Screen& s) { s.raiseMouseMove(s.control("imgButton", 4)); });
-  shoot("frmOyun", "frmOyun-playing.png", [&](ui::Screen& s) {
-    // Some pieces in the air, a lost heart and a few points.
-    for (int i = 0; i < 60; ++i) s.raiseTimer(s.control("tmrSec"));
-    for (int i = 0; i < 300; ++i) s.raiseTimer(s.control("tmrHareket"));
-    int16_t enter = 13;
-    s.KeyPress(enter);
-    screens.mdlMain.Skor = 17;
-    s.get<ui::Label>("Label1").setCaption("17");
-  });
-  shoot("frmStory", "frmStory-playing.png", [](ui::Screen& s) {
-    s.raiseClick(s.control("picBasla"));
-    s.raiseClick(s.control("picDur"));
-  });
-  shoot("frmYonerge", "frmYonerge-on.png", [](ui::Screen& s) { s.raiseClick(s.control("picAc")); });
-
-  // The captions: a cue of two lines on each narrated screen, in a window and in full screen.
-  clipAt = 10000;
-  shoot("frmStory", "frmStory-caption.png", [](ui::Screen& s) { s.raiseClick(s.control("picBasla")); });
-  clipAt = 17000;
-  shoot("frmYonerge", "frmYonerge-caption.png", [](ui::Screen& s) { s.raiseClick(s.control("picAc")); });
-  views.setFullScreen(true);
-  shoot("frmYonerge", "frmYonerge-caption-full.png", [](ui::Screen& s) { s.raiseClick(s.control("picAc")); });
-  views.setFullScreen(false);
-  // The panels: the card that ends a game without a top-ten score, and the question before leaving a running game.
-  shoot("frmOyun", "frmOyun-ended.png", [](ui::Screen& s) {
-    for (int i = 0; i < 5 && s.loaded(); ++i) s.keyTyped(13);
-  });
-  shoot("frmOyun", "frmOyun-leaving.png", [](ui::Screen& s) { s.keyPressed(27, 0); });
-  shoot("frmMain", "frmMain-closing.png", [](ui::Screen& s) { s.closeButtonPressed(); });
+  shootAll(shoot, screens, clipAt, views);
   return ok ? 0 : 1;
 }

@@ -178,9 +178,14 @@ IPoint toTwips(QPointF p) { return {twips(p.x()), twips(p.y())}; }
 
 constexpr int32_t kMaxDelta = (1 << 16) - 1;  // what a 17-bit signed edge field holds
 
+// How many bits the style indices of the edge records take.
+struct StyleBits {
+  int fill, line;
+};
+
 class EdgeWriter {
  public:
-  EdgeWriter(BitWriter& w, int fillBits, int lineBits) : w_(w), fillBits_(fillBits), lineBits_(lineBits) {}
+  EdgeWriter(BitWriter& w, StyleBits bits) : w_(w), fillBits_(bits.fill), lineBits_(bits.line) {}
 
   IPoint pen{0, 0};
   int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
@@ -319,6 +324,21 @@ void writeSubpathEdges(EdgeWriter& ew, const Subpath& sp) {
   }
 }
 
+// Every subpath of an outline, each from a move to its start; a fill always closes, a stroke only when the path
+// says so.
+void writeOutlineEdges(EdgeWriter& ew, const Outline& outline, bool fill, bool stroke) {
+  for (const Subpath& sp : outline) {
+    if (sp.segments.empty()) continue;
+    const IPoint start = toTwips(sp.start);
+    ew.styleChange(start, fill ? 1 : 0, stroke ? 1 : 0);
+    writeSubpathEdges(ew, sp);
+    if (ew.pen != start) {
+      if (fill && stroke && !sp.closed) ew.styleChange(std::nullopt, -1, 0);
+      if (fill || sp.closed) ew.line(start);
+    }
+  }
+}
+
 }  // namespace
 
 void writeMatrix(BitWriter& w, const QTransform& m) {
@@ -360,19 +380,9 @@ QByteArray defineShape4(uint16_t id, const std::vector<Element>& elements) {
       writeAlignedNewStyles(records, pen);
       writeStyles(records, e);
     }
-    EdgeWriter ew(records, fill ? 1 : 0, stroke ? 1 : 0);
+    EdgeWriter ew(records, {fill ? 1 : 0, stroke ? 1 : 0});
     ew.pen = pen;
-    for (const Subpath& sp : e.outline) {
-      if (sp.segments.empty()) continue;
-      const IPoint start = toTwips(sp.start);
-      ew.styleChange(start, fill ? 1 : 0, stroke ? 1 : 0);
-      writeSubpathEdges(ew, sp);
-      if (ew.pen != start) {
-        // A fill always closes; the stroke closes only when the path says so.
-        if (fill && stroke && !sp.closed) ew.styleChange(std::nullopt, -1, 0);
-        if (fill || sp.closed) ew.line(start);
-      }
-    }
+    writeOutlineEdges(ew, e.outline, fill, stroke);
     pen = ew.pen;
     minX = std::min(minX, ew.minX);
     minY = std::min(minY, ew.minY);
