@@ -45,17 +45,20 @@ import argparse
 import os
 import shutil
 import signal
-import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, ".."))
+sys.path.insert(0, HERE)
 from xdisplay import Display  # noqa: E402
+from bench_report import ARROW_HELD, ARROWS16, TUX_HELD, TUX_TYPED16, TUX_TYPING, TUX_WATCHING  # noqa: E402
+from bench_report import print_report  # noqa: E402
+from bench_process import MENU, Tools, cpu_ns, cpu_percent, status_kb, stop  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-MENU = "Tarvelo - Ana Ekran"
 GAME = "Tarvelo - Oyun Ekranı"
 TUXMATH = "Tux, of Math Command"
 SCREENS = ["Tarvelo - Hikaye", "Tarvelo - Çöp Çeşitleri", "Tarvelo - Nasıl Oynanır", GAME,
@@ -103,105 +106,6 @@ def program_folder(build_dir):
     with open(os.path.join(folder, "skor.dat"), "wb") as f:
         f.write(b"".join(b'"Bench",32767\r\n' for _ in range(10)))
     return folder
-
-
-def cpu_ns(pid):
-    """CPU time of every live thread of the process, in nanoseconds."""
-    total = 0
-    try:
-        for task in os.listdir(f"/proc/{pid}/task"):
-            try:
-                with open(f"/proc/{pid}/task/{task}/schedstat") as f:
-                    total += int(f.read().split()[0])
-            except (OSError, ValueError):
-                pass
-    except OSError:
-        pass
-    return total
-
-
-def cpu_percent(pid, seconds, during=None):
-    c0, t0 = cpu_ns(pid), time.monotonic()
-    if during:
-        during(seconds)
-    else:
-        time.sleep(seconds)
-    c1, t1 = cpu_ns(pid), time.monotonic()
-    return 100.0 * (c1 - c0) / ((t1 - t0) * 1e9)
-
-
-def status_kb(pid, key):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith(key + ":"):
-                return int(line.split()[1])
-    return 0
-
-
-def alive(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().split(")")[-1].split()[0] != "Z"
-    except OSError:
-        return False
-
-
-def stop(pid):
-    try:
-        os.kill(pid, signal.SIGTERM)
-    except ProcessLookupError:
-        return
-    for _ in range(500):
-        if not alive(pid):
-            return
-        time.sleep(0.01)
-    os.kill(pid, signal.SIGKILL)
-
-
-class Tools:
-    def __init__(self, build_dir, folder):
-        self.xwatch = os.path.join(build_dir, "xwatch")
-        self.folder = folder
-
-    def launch(self, program, title, *args):
-        # Only the watcher's own output is read: the program keeps running (and writing) after the watcher ends.
-        out = subprocess.run([self.xwatch, title, "--", os.path.join(self.folder, program), *args], check=True,
-                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
-        values = dict(line.split(" ", 1) for line in out.strip().splitlines())
-        return float(values["mapped"]), float(values["painted"]), int(values["pid"]), values["window"]
-
-    def find(self, title, ms=20000):
-        out = subprocess.run([self.xwatch, "--find", title, str(ms)], capture_output=True, text=True)
-        if out.returncode != 0:
-            raise RuntimeError(f"no window {title!r}")
-        return out.stdout.strip()
-
-    def close(self, window, then=MENU):
-        """Closes a screen with its close box and returns the window of the screen shown instead."""
-        for _ in range(10):
-            subprocess.run([self.xwatch, "--close", window], check=True)
-            try:
-                return self.find(then, 2000)
-            except RuntimeError:
-                pass  # the close came while the screen was busy: ask again
-        return self.find(then)
-
-    def click(self, window, px, py):
-        """Clicks the point (px, py) of a screen's 640 x 480 picture, wherever and at whatever scale it is shown."""
-        geo = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
-        x, y = (int(v) for v in geo.split("Position:")[1].split("(")[0].strip().split(","))
-        w, h = (int(v) for v in geo.split("Geometry:")[1].split()[0].split("x"))
-        scale = min(w / 640, h / 480)  # full screen: the picture scaled to fit, centred
-        bx = x + (w - 640 * scale) / 2 + px * scale
-        by = y + (h - 480 * scale) / 2 + py * scale
-        subprocess.run(["xdotool", "mousemove", "--sync", str(round(bx)), str(round(by))], check=True)
-        time.sleep(0.05)
-        subprocess.run(["xdotool", "click", "1"], check=True)
-        subprocess.run(["xdotool", "mousemove", "--sync", "5", "5"], check=True)
-
-    def click_menu(self, window, button):
-        # The menu's buttons: left 120 px, tops 123 + 48 (i - 1) px, 200 x 36 px.
-        self.click(window, 220, 123 + 48 * (button - 1) + 18)
 
 
 def keys_for(seconds):
@@ -418,11 +322,145 @@ def loadavg():
         return " ".join(f.read().split()[:3])
 
 
-def summary(values, fmt="{:.3f}"):
-    return " / ".join(fmt.format(v) for v in (min(values), statistics.median(values), max(values)))
+def start_group(tools, runs, results):
+    """Start-up: one run first to warm the file cache, then the measured runs."""
+    mapped, painted = [], []
+    for i in range(runs * 2 + 1):
+        m, p, pid, _ = tools.launch("tarvelo", MENU)
+        stop(pid)
+        if i > 0:
+            mapped.append(m)
+            painted.append(p)
+    results["window mapped (s)"] = mapped
+    results["menu drawn (s)"] = painted
 
 
-def main():
+def movie_states(tools, pid, win, fig):
+    """The story while nobody speaks, then while the grandfather talks ("Başla", 144..246 x 400..444); the
+    instructions while the girl is silent, then while she talks (the sound button, 456..517 x 408..434). Returns the
+    menu's window."""
+    for button, screen_title, at, before, talking in ((1, SCREENS[0], (195, 422), "story", "talk"),
+                                                       (3, SCREENS[2], (486, 421), "silent", "girl")):
+        tools.click_menu(win, button)
+        screen = tools.find(screen_title)
+        time.sleep(1.0)
+        fig[before].append(cpu_percent(pid, 10))
+        tools.click(screen, *at)
+        time.sleep(1.0)
+        fig[talking].append(cpu_percent(pid, 10))
+        win = tools.close(screen)
+    return win
+
+
+def screens_group(tools, runs, results):
+    """Idle on the menu, every screen once, the peak RSS, and the four movie states."""
+    fig = {k: [] for k in ("idle", "rss", "rss_end", "story", "talk", "silent", "girl")}
+    for _ in range(runs):
+        _, _, pid, win = tools.launch("tarvelo", MENU)
+        time.sleep(1.0)
+        fig["idle"].append(cpu_percent(pid, 10))
+        # Every screen once, then back to the menu.
+        for button, title in enumerate(SCREENS, start=1):
+            tools.click_menu(win, button)
+            screen = tools.find(title)
+            time.sleep(1.0)
+            win = tools.close(screen)
+        fig["rss"].append(status_kb(pid, "VmHWM") / 1024.0)
+        win = movie_states(tools, pid, win, fig)
+        fig["rss_end"].append(status_kb(pid, "VmHWM") / 1024.0)
+        stop(pid)
+    results["idle on the menu (% CPU)"] = fig["idle"]
+    results["peak RSS after every screen (MB)"] = fig["rss"]
+    results["peak RSS after the movie states too (MB)"] = fig["rss_end"]
+    results["story, movie looping (% CPU)"] = fig["story"]
+    results["story, grandfather talking (% CPU)"] = fig["talk"]
+    results["instructions, girl silent (% CPU)"] = fig["silent"]
+    results["instructions, girl talking (% CPU)"] = fig["girl"]
+
+
+def bench_with_keys(tools, display, *args):
+    """tarvelo-bench (21 slots) walked with arrow keys for 20 s: its CPU % and the X server's."""
+    _, _, pid, win = tools.launch("tarvelo-bench", GAME, *args)
+    subprocess.run(["xdotool", "windowfocus", "--sync", win])
+    time.sleep(1.0)
+    x0, t0 = cpu_ns(display.proc.pid), time.monotonic()
+    cpu = cpu_percent(pid, 20, keys_for(20))
+    xserver = 100.0 * (cpu_ns(display.proc.pid) - x0) / ((time.monotonic() - t0) * 1e9)
+    stop(pid)
+    return cpu, xserver
+
+
+def play_group(tools, runs, tux, display, results, notes):
+    """TuxMath, then the real game from its start (5 to 7 slots in 20 s) with the child standing and walked, then 21
+    slots, in each run."""
+    watch_real, play_real, play21, xvfb21, tuxes, tux_typed, tux_x = [], [], [], [], [], [], []
+    for _ in range(runs):
+        if tux:
+            t = tuxmath_play(tools, 20, display.proc.pid)
+            if t:
+                tuxes.append(t[0])
+                tux_typed.append(t[1])
+                tux_x.append(t[2])
+        for keys, figures in ((False, watch_real), (True, play_real)):
+            _, _, pid, win = tools.launch("tarvelo", MENU)
+            time.sleep(0.5)
+            tools.click_menu(win, 4)
+            game_win = tools.find(GAME)
+            subprocess.run(["xdotool", "windowfocus", "--sync", game_win])
+            figures.append(cpu_percent(pid, 20, keys_for(20) if keys else None))
+            stop(pid)
+        cpu, xserver = bench_with_keys(tools, display)
+        play21.append(cpu)
+        xvfb21.append(xserver)
+    if tuxes:
+        results[TUX_WATCHING] = tuxes
+        results[TUX_TYPING] = tux_typed
+        results["X server during TuxMath, nobody typing (% CPU)"] = tux_x
+    elif tux:
+        notes.append("TuxMath did not start on this display: its figures are missing")
+    results["real game from its start, child standing, 20 s (% CPU)"] = watch_real
+    results["real game from its start, arrow keys, 20 s (% CPU)"] = play_real
+    results["game with 21 slots in play, 20 s (% CPU)"] = play21
+    results["X server during 21 slots (% CPU)"] = xvfb21
+
+
+def full_group(tools, runs, display, results):
+    """The story while nobody speaks and the game with 21 slots, in full screen."""
+    story_full, play21_full, xvfb21_full = [], [], []
+    for _ in range(runs):
+        _, _, pid, win = tools.launch("tarvelo", MENU, "--fullscreen")
+        time.sleep(1.0)
+        tools.click_menu(win, 1)
+        tools.find(SCREENS[0])
+        time.sleep(1.0)
+        story_full.append(cpu_percent(pid, 10))
+        stop(pid)
+        cpu, xserver = bench_with_keys(tools, display, "--fullscreen")
+        play21_full.append(cpu)
+        xvfb21_full.append(xserver)
+    results["full screen: story, movie looping (% CPU)"] = story_full
+    results["full screen: game with 21 slots in play, 20 s (% CPU)"] = play21_full
+    results["X server during 21 slots in full screen (% CPU)"] = xvfb21_full
+
+
+def ticks_group(folder, runs, tick_seconds, results):
+    """Movement ticks per second of tarvelo-bench, alone and next to a busy process."""
+    for label, busy in (("ticks per second, alone", False), ("ticks per second, busy process beside", True)):
+        rates = []
+        for _ in range(runs):
+            hog = subprocess.Popen(["sh", "-c", "while :; do :; done"]) if busy else None
+            try:
+                out = subprocess.run([os.path.join(folder, "tarvelo-bench"), "--seconds", str(tick_seconds)],
+                                     capture_output=True, text=True, check=True).stdout
+            finally:
+                if hog:
+                    hog.kill()
+                    hog.wait()
+            rates.append(float(out.split("rate")[1].split()[0]))
+        results[label + f" ({tick_seconds} s)"] = rates
+
+
+def parse_args():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", default=os.path.join(ROOT, "build-bench"))
     ap.add_argument("--runs", type=int, help="runs of each figure (default 5, 3 with --quick)")
@@ -430,7 +468,11 @@ def main():
     ap.add_argument("--quick", action="store_true", help="fewer and shorter runs")
     ap.add_argument("--only", help="comma-separated groups to measure: start,screens,play,ticks,full,keys "
                     "(default all)")
-    a = ap.parse_args()
+    return ap.parse_args()
+
+
+def main():
+    a = parse_args()
     runs = a.runs or (3 if a.quick else 5)
     tick_seconds = a.tick_seconds or (20 if a.quick else 60)
     groups = set((a.only or "start,screens,play,ticks,full,keys").split(","))
@@ -452,220 +494,25 @@ def main():
         notes.append("the program has no --fullscreen: the full-screen figures are skipped")
     try:
         if "start" in groups:
-            # Start-up: one run first to warm the file cache, then the measured runs.
-            mapped, painted = [], []
-            for i in range(runs * 2 + 1):
-                m, p, pid, _ = tools.launch("tarvelo", MENU)
-                stop(pid)
-                if i > 0:
-                    mapped.append(m)
-                    painted.append(p)
-            results["window mapped (s)"] = mapped
-            results["menu drawn (s)"] = painted
-
+            start_group(tools, runs, results)
         if "screens" in groups:
-            idle, rss, rss_end, story, talk, silent, girl = [], [], [], [], [], [], []
-            for _ in range(runs):
-                _, _, pid, win = tools.launch("tarvelo", MENU)
-                time.sleep(1.0)
-                idle.append(cpu_percent(pid, 10))
-                # Every screen once, then back to the menu.
-                for button, title in enumerate(SCREENS, start=1):
-                    tools.click_menu(win, button)
-                    screen = tools.find(title)
-                    time.sleep(1.0)
-                    win = tools.close(screen)
-                rss.append(status_kb(pid, "VmHWM") / 1024.0)
-                # The story while nobody speaks, then while the grandfather talks ("Başla", 144..246 x 400..444).
-                tools.click_menu(win, 1)
-                screen = tools.find(SCREENS[0])
-                time.sleep(1.0)
-                story.append(cpu_percent(pid, 10))
-                tools.click(screen, 195, 422)
-                time.sleep(1.0)
-                talk.append(cpu_percent(pid, 10))
-                win = tools.close(screen)
-                # The instructions while the girl is silent, then while she talks (the sound button, 456..517 x
-                # 408..434).
-                tools.click_menu(win, 3)
-                screen = tools.find(SCREENS[2])
-                time.sleep(1.0)
-                silent.append(cpu_percent(pid, 10))
-                tools.click(screen, 486, 421)
-                time.sleep(1.0)
-                girl.append(cpu_percent(pid, 10))
-                win = tools.close(screen)
-                rss_end.append(status_kb(pid, "VmHWM") / 1024.0)
-                stop(pid)
-            results["idle on the menu (% CPU)"] = idle
-            results["peak RSS after every screen (MB)"] = rss
-            results["peak RSS after the movie states too (MB)"] = rss_end
-            results["story, movie looping (% CPU)"] = story
-            results["story, grandfather talking (% CPU)"] = talk
-            results["instructions, girl silent (% CPU)"] = silent
-            results["instructions, girl talking (% CPU)"] = girl
-
+            screens_group(tools, runs, results)
         if "play" in groups:
-            watch_real, play_real, play21, xvfb21, tuxes, tux_typed, tux_x = [], [], [], [], [], [], []
-            for _ in range(runs):
-                # TuxMath first, then ours, in the same run.
-                if tux:
-                    t = tuxmath_play(tools, 20, display.proc.pid)
-                    if t:
-                        tuxes.append(t[0])
-                        tux_typed.append(t[1])
-                        tux_x.append(t[2])
-                # The real game from its start (5 to 7 slots in 20 s): the child standing, then walked.
-                for keys, figures in ((False, watch_real), (True, play_real)):
-                    _, _, pid, win = tools.launch("tarvelo", MENU)
-                    time.sleep(0.5)
-                    tools.click_menu(win, 4)
-                    game_win = tools.find(GAME)
-                    subprocess.run(["xdotool", "windowfocus", "--sync", game_win])
-                    figures.append(cpu_percent(pid, 20, keys_for(20) if keys else None))
-                    stop(pid)
-                # 21 slots.
-                _, _, pid, win = tools.launch("tarvelo-bench", GAME)
-                subprocess.run(["xdotool", "windowfocus", "--sync", win])
-                time.sleep(1.0)
-                x0 = cpu_ns(display.proc.pid)
-                t0 = time.monotonic()
-                play21.append(cpu_percent(pid, 20, keys_for(20)))
-                xvfb21.append(100.0 * (cpu_ns(display.proc.pid) - x0) / ((time.monotonic() - t0) * 1e9))
-                stop(pid)
-            if tuxes:
-                results[TUX_WATCHING] = tuxes
-                results[TUX_TYPING] = tux_typed
-                results["X server during TuxMath, nobody typing (% CPU)"] = tux_x
-            elif tux:
-                notes.append("TuxMath did not start on this display: its figures are missing")
-            results["real game from its start, child standing, 20 s (% CPU)"] = watch_real
-            results["real game from its start, arrow keys, 20 s (% CPU)"] = play_real
-            results["game with 21 slots in play, 20 s (% CPU)"] = play21
-            results["X server during 21 slots (% CPU)"] = xvfb21
-
+            play_group(tools, runs, tux, display, results, notes)
         if "full" in groups and full:
-            story_full, play21_full, xvfb21_full = [], [], []
-            for _ in range(runs):
-                _, _, pid, win = tools.launch("tarvelo", MENU, "--fullscreen")
-                time.sleep(1.0)
-                tools.click_menu(win, 1)
-                screen = tools.find(SCREENS[0])
-                time.sleep(1.0)
-                story_full.append(cpu_percent(pid, 10))
-                stop(pid)
-                _, _, pid, win = tools.launch("tarvelo-bench", GAME, "--fullscreen")
-                subprocess.run(["xdotool", "windowfocus", "--sync", win])
-                time.sleep(1.0)
-                x0, t0 = cpu_ns(display.proc.pid), time.monotonic()
-                play21_full.append(cpu_percent(pid, 20, keys_for(20)))
-                xvfb21_full.append(100.0 * (cpu_ns(display.proc.pid) - x0) / ((time.monotonic() - t0) * 1e9))
-                stop(pid)
-            results["full screen: story, movie looping (% CPU)"] = story_full
-            results["full screen: game with 21 slots in play, 20 s (% CPU)"] = play21_full
-            results["X server during 21 slots in full screen (% CPU)"] = xvfb21_full
-
+            full_group(tools, runs, display, results)
         if "keys" in groups:
             keys_group(tools, runs, tux, folder, results)
             if full:
                 full_keys_group(tools, runs, results)
-
         if "ticks" in groups:
-            for label, busy in (("ticks per second, alone", False), ("ticks per second, busy process beside", True)):
-                rates = []
-                for _ in range(runs):
-                    hog = subprocess.Popen(["sh", "-c", "while :; do :; done"]) if busy else None
-                    try:
-                        out = subprocess.run([os.path.join(folder, "tarvelo-bench"), "--seconds", str(tick_seconds)],
-                                             capture_output=True, text=True, check=True).stdout
-                    finally:
-                        if hog:
-                            hog.kill()
-                            hog.wait()
-                    rates.append(float(out.split("rate")[1].split()[0]))
-                results[label + f" ({tick_seconds} s)"] = rates
+            ticks_group(folder, runs, tick_seconds, results)
     finally:
         display.close()
         shutil.rmtree(folder, ignore_errors=True)
 
     notes.append(f"load average at the end: {loadavg()}")
-    tux = {k: statistics.median(results[k]) for k in (TUX_WATCHING, TUX_TYPING, TUX_TYPED16) if k in results}
-    print(f"| figure ({runs} runs; min / median / max) | value |" + (" median / TuxMath's |" if tux else ""))
-    print("|---|---|" + ("---|" if tux else ""))
-    for k, v in results.items():
-        ratio = ""
-        if tux:
-            against = counterpart(k)
-            ratio = f" {statistics.median(v) / tux[against]:.2f} |" if against in tux else " |"
-        print(f"| {k} | {summary(v)} |{ratio}")
-    for n in notes:
-        print(f"- {n}")
-    print()
-    print(readme_table(results, tux))
-
-
-TUX_WATCHING = "TuxMath, arcade game, nobody typing, 20 s (% CPU)"
-TUX_TYPING = "TuxMath, arcade game, answers typed, 20 s (% CPU)"
-TUX_TYPED16 = "TuxMath, arcade game, 16 keys a second, 20 s (% CPU)"
-TUX_HELD = "TuxMath, arcade game, a digit held, 20 s (% CPU)"
-ARROW_HELD = "real game from its start, an arrow held, 20 s (% CPU)"
-ARROWS16 = "real game from its start, arrows 16 a second, 20 s (% CPU)"
-
-
-def counterpart(key):
-    """The TuxMath figure a CPU figure is set beside: played with keys beside TuxMath played with keys; everything
-    else (a game watched, the movie screens) beside TuxMath watched. None for what is not a CPU figure of ours."""
-    if "% CPU" not in key or "X server" in key or key.startswith("TuxMath"):
-        return None
-    if key == ARROWS16 or key == ARROW_HELD or "an arrow held" in key:
-        return TUX_TYPED16
-    return TUX_TYPING if "arrow keys" in key or "slots" in key else TUX_WATCHING
-
-
-# The CPU figures of the README's Performance section: one row per state, in this order.
-README_STATES = [
-    ("story, movie looping", "story, movie looping (% CPU)"),
-    ("story, grandfather talking", "story, grandfather talking (% CPU)"),
-    ("instructions, girl silent", "instructions, girl silent (% CPU)"),
-    ("instructions, girl talking", "instructions, girl talking (% CPU)"),
-    ("game from its start, child standing", "real game from its start, child standing, 20 s (% CPU)"),
-    ("game from its start, arrow keys", "real game from its start, arrow keys, 20 s (% CPU)"),
-    ("game, all 21 slots in play, arrow keys", "game with 21 slots in play, 20 s (% CPU)"),
-    ("full screen: story, movie looping", "full screen: story, movie looping (% CPU)"),
-    ("full screen: game, all 21 slots in play, arrow keys", "full screen: game with 21 slots in play, 20 s (% CPU)"),
-    ("game from its start, an arrow held", ARROW_HELD),
-    ("game from its start, arrows 16 a second", ARROWS16),
-    ("full screen 1280×1024: game, 21 slots, an arrow held",
-     "full screen 1280x1024: game with 21 slots, an arrow held, 20 s (% CPU)"),
-    ("full screen 1920×1080: game, 21 slots, an arrow held",
-     "full screen 1920x1080: game with 21 slots, an arrow held, 20 s (% CPU)"),
-    ("idle on the menu", "idle on the menu (% CPU)"),
-    ("TuxMath, arcade game, nobody typing", TUX_WATCHING),
-    ("TuxMath, arcade game, answers typed", TUX_TYPING),
-    ("TuxMath, arcade game, 16 keys a second", TUX_TYPED16),
-    ("TuxMath, arcade game, a digit held", TUX_HELD),
-]
-
-
-def readme_table(results, tux):
-    """The states measured, as the README shows them: median CPU % (min to max) and the ratio to TuxMath's median in
-    the matching state (watched, or played with keys)."""
-    lines = ["| state | CPU (% of one core, median; min–max) | ratio to TuxMath (same kind of state) |",
-             "|---|---|---|"]
-    for label, key in README_STATES:
-        if key not in results:
-            continue
-        v = results[key]
-        median = statistics.median(v)
-        against = counterpart(key)
-        if against in tux:
-            kind = {TUX_TYPING: "typed", TUX_TYPED16: "typed 16 a second"}.get(against, "watched")
-            ratio = f"{median / tux[against]:.2f} (÷ {kind})"
-        else:
-            ratio = "—"
-        lines.append(f"| {label} | {median:.1f} ({min(v):.1f}–{max(v):.1f}) | {ratio} |")
-    return "\n".join(lines)
-
+    print_report(results, notes, runs)
 
 if __name__ == "__main__":
     sys.exit(main())
