@@ -54,10 +54,11 @@ class Display:
                 return found[-1] if found else None
             time.sleep(0.05)
 
-    def settle(self, path=None, timeout=10.0):
+    def settle(self, path=None, timeout=10.0, same=None):
         """Takes screenshots of the whole screen until two in a row are equal: the screen has settled. The last is
         kept in `path` (any format ImageMagick writes) when one is given. True when it settled within `timeout`
-        seconds, else False (the last shot is kept all the same)."""
+        seconds, else False (the last shot is kept all the same). `same(earlier, later)`, given the two shots as
+        binary PPM bytes, tells whether they are equal in what the caller looks at (by default: every pixel)."""
         raw = os.path.join(os.path.dirname(path) if path else "/tmp", f".settle-{os.getpid()}.ppm")
         last, settled = None, False
         end = time.monotonic() + timeout
@@ -65,7 +66,7 @@ class Display:
             self.run("import", "-window", "root", "-depth", "8", raw, check=True)
             with open(raw, "rb") as f:
                 shot = f.read()  # PPM: the pixels and their size, nothing that changes from one shot to the next
-            if shot == last:
+            if last is not None and (same(last, shot) if same else shot == last):
                 settled = True
                 break
             last = shot

@@ -24,20 +24,13 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
 from xdisplay import Display  # noqa: E402
-from held_press_test import (GAME, MENU, CHILD_LEFT, CHILD_SIZE, Picture, screenshot, child_columns, runs,  # noqa: E402
-                             centre, window)
+from held_press_test import (GAME, MENU, CHILD_LEFT, CHILD_SIZE, Picture, screenshot, still_child,  # noqa: E402
+                             child_columns, runs, centre, window, check, failures)
 
 BUTTON = (0x2E, 0x7D, 0x32)  # the panels' buttons
 # Picture pixels: the card's "Yeniden Oyna" (130..308 x 257..309), the question's "Evet" (108..308 x 237..289).
 CARD_AGAIN = (219, 283)
 QUESTION_YES = (208, 263)
-failures = []
-
-
-def check(name, cond, detail=""):
-    print(("ok   " if cond else "FAIL ") + name + (f": {detail}" if detail and not cond else ""))
-    if not cond:
-        failures.append(name)
 
 
 def colour(shot, picture, px, py):
@@ -93,8 +86,7 @@ def main():
         if game is None:
             return 1
         picture = Picture(game)
-        time.sleep(0.5)
-        standing = screenshot(display, folder, "standing")
+        standing = still_child(display, folder, "standing", picture)
 
         # The finger 120 px left of the child's middle (324.5 px): the child walks there and stops under it.
         finger = 204

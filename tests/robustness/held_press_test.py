@@ -24,6 +24,7 @@ from xdisplay import Display  # noqa: E402
 MENU = "Tarvelo - Ana Ekran"
 GAME = "Tarvelo - Oyun"
 CHILD_TOP, CHILD_SIZE, CHILD_LEFT = 336, 89, 280  # the child on the 640x480 picture, in its pixels
+STEP = 100 / 15  # one step of the child (100 twips), in pixels of the picture
 failures = []
 
 
@@ -59,12 +60,8 @@ class Picture:
         return str(round(self.x + px * self.scale)), str(round(self.y + py * self.scale))
 
 
-def screenshot(display, folder, name):
-    path = os.path.join(folder, name + ".ppm")
-    display.run("import", "-window", "root", "-depth", "8", path)
-    with open(path, "rb") as f:
-        data = f.read()
-    # Binary PPM: "P6", width, height, 255, each after white space, then RGB bytes.
+def parse_ppm(data):
+    """(width, RGB bytes) of a binary PPM: "P6", width, height, 255, each after white space, then the pixels."""
     fields, pos = [], 0
     while len(fields) < 4:
         while data[pos:pos + 1].isspace():
@@ -73,8 +70,39 @@ def screenshot(display, folder, name):
         while not data[pos:pos + 1].isspace():
             pos += 1
         fields.append(data[start:pos])
-    width = int(fields[1])
-    return width, data[pos + 1:]
+    return int(fields[1]), data[pos + 1:]
+
+
+def screenshot(display, folder, name):
+    """The screen as it is now, as (width, RGB bytes)."""
+    path = os.path.join(folder, name + ".ppm")
+    display.run("import", "-window", "root", "-depth", "8", path)
+    with open(path, "rb") as f:
+        return parse_ppm(f.read())
+
+
+def drawn(shot, picture):
+    """Whether the game's picture is drawn along the child's path: a window not painted yet is one plain colour."""
+    width, pixels = shot
+    y = round(picture.y + (CHILD_TOP + CHILD_SIZE // 2) * picture.scale)
+    row = {pixels[(y * width + round(picture.x + col * picture.scale)) * 3:][:3] for col in range(0, 640, 8)}
+    return len(row) > 1
+
+
+def still_child(display, folder, name, picture):
+    """A screenshot once the game is drawn and the child stands still: two shots in a row in which no stretch of the
+    path as wide as the child differs (a falling piece is far shorter than the child, the standing movie moves a
+    little)."""
+    path = os.path.join(folder, name + ".ppm")
+
+    def same(a, b):
+        earlier, later = parse_ppm(a), parse_ppm(b)
+        return drawn(later, picture) and not runs(child_columns(earlier, later, picture))
+
+    settled = display.settle(path, timeout=30.0, same=same)
+    check(f"the child stands still for the {name} shot", settled)
+    with open(path, "rb") as f:
+        return parse_ppm(f.read())
 
 
 def child_columns(a, b, picture):
@@ -150,17 +178,14 @@ def main():
         if game is None:
             return 1
         picture = Picture(game)
-        time.sleep(0.5)
-        standing = screenshot(display, folder, "standing")
+        standing = still_child(display, folder, "standing", picture)
 
-        # Hold the button well left of the child; the child walks towards the press.
+        # Hold the button well left of the child for a second and a half; the child walks towards the press.
         display.xdotool("mousemove", "--sync", *picture.at(40, 400), "mousedown", "1")
         time.sleep(1.5)
         display.xdotool("mouseup", "1")
-        time.sleep(0.3)
-        released = screenshot(display, folder, "released")
-        time.sleep(0.6)
-        later = screenshot(display, folder, "later")
+        released = still_child(display, folder, "released", picture)
+        later = still_child(display, folder, "later", picture)
 
         # The child's figure against the path, where it stood and where it stands now.
         moved = runs(child_columns(standing, released, picture))
@@ -169,8 +194,13 @@ def main():
         check("the child left its place", any(home[0] <= a and b <= home[1] for a, b in moved), str(moved))
         there = [r for r in moved if r[1] < home[0]]
         check("the child walked left, towards the press", bool(there), str(moved))
+        # Held on, the child would walk on to the field's edge (its left at 0) and stop there: the release stopped it
+        # before. The changed stretch lies as far into the child's figure there as at its place.
+        inside = [a - CHILD_LEFT for a, b in moved if home[0] <= a and b <= home[1]]
+        left = there[0][0] - inside[0] if there and inside else 0
+        check("the release stopped the child short of the field's edge", left >= STEP, f"{moved}: left {left}")
         after = [r for r in runs(child_columns(standing, later, picture)) if r[1] < home[0]]
-        # One step is 100 twips, 6.7 pixels of the picture; the standing movie itself moves a little.
+        # The standing movie itself moves a little, less than a step.
         stayed = centre(there) is not None and centre(after) is not None and abs(centre(there) - centre(after)) < 4
         check("after the release the child stays where it is", stayed, f"{there} then {after}")
         check("the program is still running", program.poll() is None)

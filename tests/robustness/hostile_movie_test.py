@@ -55,7 +55,8 @@ def story_screen(a, display, folder, kind):
         if story is None:
             return
         display.xdotool("windowfocus", "--sync", story)
-        time.sleep(0.5)  # the movie plays
+        # The movie is shown (each hostile movie is one still frame): the screen settles once it is drawn.
+        check(f"{kind}: the story screen settles", display.settle(timeout=ANSWERED))
         display.xdotool("key", "F11")
         full = until(lambda: display.geometry(story)[2:] == (1920, 1080))
         check(f"{kind}: F11 is answered", full is not None)
