@@ -507,23 +507,22 @@ QByteArray Runner::textFile(const QStringList& lines) {
   return bytes;
 }
 
-QByteArray Runner::dump() {
-  QJsonObject d;
-  QJsonArray loaded;
-  for (ui::Screen* s : program_->loadedScreens()) loaded.append(s->name());
-  d["loaded"] = loaded;
-  d["Skor"] = screens_.mdlMain.Skor;
+namespace {
+
+QJsonArray tableJson(const scores::SkorTablosu& t) {
   QJsonArray table;
   for (int r = scores::kIlkSira; r <= scores::kSonSira; ++r) {
     QJsonObject row;
-    row["name"] = screens_.mdlMain.SkorTablosu.ad[r];
-    row["score"] =
-        screens_.mdlMain.SkorTablosu.skor[r] ? QJsonValue(*screens_.mdlMain.SkorTablosu.skor[r]) : QJsonValue();
+    row["name"] = t.ad[r];
+    row["score"] = t.skor[r] ? QJsonValue(*t.skor[r]) : QJsonValue();
     table.append(row);
   }
-  d["SkorTablosu"] = table;
+  return table;
+}
+
+QJsonArray boxesJson(const std::vector<ScriptedBoxes::Box>& shown) {
   QJsonArray boxes;
-  for (const ScriptedBoxes::Box& b : boxes_->shown) {
+  for (const ScriptedBoxes::Box& b : shown) {
     QJsonObject o{{"kind", b.kind}, {"title", b.title}};
     if (b.kind == "message") {
       o["text"] = b.text;
@@ -533,37 +532,52 @@ QByteArray Runner::dump() {
     }
     boxes.append(o);
   }
+  return boxes;
+}
+
+// A loaded screen: its variables (with its open panel, if any), its width, its controls and its front layer.
+QJsonObject screenJson(const ui::Screen& s) {
+  QJsonObject o;
+  QJsonObject vars;
+  std::vector<std::pair<QString, QString>> v;
+  s.describeVariables(v);
+  for (const auto& [name, json] : v) vars[name] = QJsonDocument::fromJson(('[' + json + ']').toUtf8()).array().at(0);
+  if (const ui::Panel* p = s.panel()) {
+    QJsonObject panel{{"title", p->spec().title},
+                      {"lines", QJsonArray::fromStringList(p->spec().lines)},
+                      {"buttons", QJsonArray::fromStringList(p->spec().buttons)},
+                      {"modal", p->modal()},
+                      {"focus", p->focus()}};
+    vars["panel"] = panel;
+  }
+  o["vars"] = vars;
+  o["width"] = number(s.Width());
+  QJsonArray controls;
+  for (const ui::Control* c : s.controls()) controls.append(describe(*c));
+  o["controls"] = controls;
+  QJsonArray front;
+  for (const ui::Control* c : s.windowedLayer()) front.append(c->displayName());
+  o["front"] = front;
+  return o;
+}
+
+}  // namespace
+
+QByteArray Runner::dump() {
+  QJsonObject d;
+  QJsonArray loaded;
+  for (ui::Screen* s : program_->loadedScreens()) loaded.append(s->name());
+  d["loaded"] = loaded;
+  d["Skor"] = screens_.mdlMain.Skor;
+  d["SkorTablosu"] = tableJson(screens_.mdlMain.SkorTablosu);
+  d["boxes"] = boxesJson(boxes_->shown);
   boxes_->shown.clear();
-  d["boxes"] = boxes;
   QJsonArray audio;
   for (const AudioWord& a : audio_) audio.append(QJsonObject{{"control", a.control}, {"op", a.op}, {"value", a.value}});
   audio_.clear();
   d["audio"] = audio;
   QJsonObject screens;
-  for (ui::Screen* s : program_->loadedScreens()) {
-    QJsonObject o;
-    QJsonObject vars;
-    std::vector<std::pair<QString, QString>> v;
-    s->describeVariables(v);
-    for (const auto& [name, json] : v) vars[name] = QJsonDocument::fromJson(('[' + json + ']').toUtf8()).array().at(0);
-    if (const ui::Panel* p = s->panel()) {
-      QJsonObject panel{{"title", p->spec().title},
-                        {"lines", QJsonArray::fromStringList(p->spec().lines)},
-                        {"buttons", QJsonArray::fromStringList(p->spec().buttons)},
-                        {"modal", p->modal()},
-                        {"focus", p->focus()}};
-      vars["panel"] = panel;
-    }
-    o["vars"] = vars;
-    o["width"] = number(s->Width());
-    QJsonArray controls;
-    for (const ui::Control* c : s->controls()) controls.append(describe(*c));
-    o["controls"] = controls;
-    QJsonArray front;
-    for (const ui::Control* c : s->windowedLayer()) front.append(c->displayName());
-    o["front"] = front;
-    screens[s->name()] = o;
-  }
+  for (ui::Screen* s : program_->loadedScreens()) screens[s->name()] = screenJson(*s);
   d["screens"] = screens;
   d["ended"] = program_->ended();
   return QJsonDocument(d).toJson(QJsonDocument::Compact);
