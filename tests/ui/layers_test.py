@@ -63,16 +63,20 @@ def widget_headers(include_dirs):
     return {n.lower().removesuffix(".h") for n in names}
 
 
-def widget_includes(game_dirs, src, widgets):
-    """Each include of a widget header in the game's, scores' and screens' code."""
-    for f in sorted(p for d in game_dirs for p in d.rglob("*") if p.suffix in SOURCES):
+def includes(dirs):
+    """(file, line number, included name) of each include in the sources under `dirs`."""
+    for f in sorted(p for d in dirs for p in d.rglob("*") if p.suffix in SOURCES):
         for n, line in enumerate(f.read_text(encoding="utf-8").splitlines(), 1):
             m = INCLUDE.match(line)
-            if not m:
-                continue
-            name = m.group(1)
-            if name.startswith("QtWidgets/") or name.rsplit("/", 1)[-1].lower().removesuffix(".h") in widgets:
-                yield f"{f.relative_to(src)}:{n}: includes the widget header {name}"
+            if m:
+                yield f, n, m.group(1)
+
+
+def widget_includes(game_dirs, src, widgets):
+    """Each include of a widget header in the game's, scores' and screens' code."""
+    for f, n, name in includes(game_dirs):
+        if name.startswith("QtWidgets/") or name.rsplit("/", 1)[-1].lower().removesuffix(".h") in widgets:
+            yield f"{f.relative_to(src)}:{n}: includes the widget header {name}"
 
 
 def main() -> int:
@@ -85,16 +89,11 @@ def main() -> int:
     def in_game(path: pathlib.Path) -> bool:
         return any(path.is_relative_to(d) for d in game_dirs)
 
-    for f in sorted(p for d in engine_dirs for p in d.rglob("*") if p.suffix in SOURCES):
-        for n, line in enumerate(f.read_text(encoding="utf-8").splitlines(), 1):
-            m = INCLUDE.match(line)
-            if not m:
-                continue
-            name = m.group(1)
-            found = next((c.resolve() for c in (f.parent / name, src / name) if c.exists()), None)
-            # A bare name that only the game side has would be found through an include path of a linked library.
-            if (found and in_game(found)) or (found is None and pathlib.Path(name).name in game_files):
-                faults.append(f"{f.relative_to(src)}:{n}: includes {name}")
+    for f, n, name in includes(engine_dirs):
+        found = next((c.resolve() for c in (f.parent / name, src / name) if c.exists()), None)
+        # A bare name that only the game side has would be found through an include path of a linked library.
+        if (found and in_game(found)) or (found is None and pathlib.Path(name).name in game_files):
+            faults.append(f"{f.relative_to(src)}:{n}: includes {name}")
 
     game_libraries = set()
     for d in game_dirs:
