@@ -13,19 +13,13 @@ colours of their buttons.
 """
 
 import argparse
-import glob
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
-from xdisplay import Display  # noqa: E402
-from held_press_test import (GAME, MENU, CHILD_LEFT, CHILD_SIZE, Picture, screenshot, still_child,  # noqa: E402
-                             child_columns, runs, centre, window, check, failures)
+from held_press_test import (GAME, MENU, CHILD_LEFT, CHILD_SIZE, GameRun, screenshot, still_child,  # noqa: E402
+                             child_columns, runs, centre, check, missing_tool, outcome)
 
 BUTTON = (0x2E, 0x7D, 0x32)  # the panels' buttons
 # Picture pixels: the card's "Yeniden Oyna" (130..308 x 257..309), the question's "Evet" (108..308 x 237..289).
@@ -55,91 +49,70 @@ def wait_for(display, folder, picture, button, shown, timeout=8.0):
             return shot
 
 
+def walk_to_finger(display, folder, picture, standing):
+    """The finger 120 px left of the child's middle (324.5 px): the child walks there and stops under it."""
+    finger = 204
+    display.xdotool("mousemove", "--sync", *picture.at(finger, 400), "mousedown", "1")
+    home = (CHILD_LEFT, CHILD_LEFT + CHILD_SIZE - 1)
+    # It takes about 0.6 s; on a busy machine longer. Watched until it stands still, for 10 s at most.
+    middle, there, end = None, [], time.monotonic() + 10
+    while time.monotonic() < end:
+        time.sleep(0.7)
+        held = screenshot(display, folder, "held")
+        now = [r for r in runs(child_columns(standing, held, picture)) if r[1] < home[0] + CHILD_SIZE // 2]
+        if now and now == there:
+            break
+        there = now
+    middle = centre(there)
+    display.xdotool("mouseup", "1")
+    print("the child's columns while the finger is held:", there)
+    check("the child stops with its middle under the finger", middle is not None and abs(middle - finger) <= 10,
+          f"middle {middle}, finger {finger}")
+
+
+def end_card(display, folder, picture):
+    """Five Enters: the fifth heart goes, and with an empty table the card shows; Yeniden Oyna starts anew."""
+    display.xdotool("key", "--delay", "80", "Return", "Return", "Return", "Return", "Return")
+    ended = wait_for(display, folder, picture, CARD_AGAIN, True)
+    check("the end card shows its button", near(colour(ended, picture, CARD_AGAIN[0] - 60, CARD_AGAIN[1]), BUTTON),
+          str(colour(ended, picture, CARD_AGAIN[0] - 60, CARD_AGAIN[1])))
+    check("the card's buttons are 48 px high or more", 52 * picture.scale >= 48, str(picture.scale))
+    display.xdotool("mousemove", "--sync", *picture.at(*CARD_AGAIN), "click", "1")
+    again = wait_for(display, folder, picture, CARD_AGAIN, False)
+    check("a touch on Yeniden Oyna starts a new game: the card is gone",
+          not near(colour(again, picture, CARD_AGAIN[0] - 60, CARD_AGAIN[1]), BUTTON))
+    check("the game screen is still the one open", display.find(GAME, 2, prefix=True) is not None)
+
+
+def leave_game(display, folder, picture):
+    """The close button asks; Evet leaves the game for the menu."""
+    display.xdotool("mousemove", "--sync", "1888", "32", "click", "1")
+    asked = wait_for(display, folder, picture, (QUESTION_YES[0] - 10, QUESTION_YES[1]), True)
+    check("the close button asks first", near(colour(asked, picture, QUESTION_YES[0] - 70, QUESTION_YES[1]), BUTTON),
+          str(colour(asked, picture, QUESTION_YES[0] - 70, QUESTION_YES[1])))
+    check("the game waits while it asks", display.find(GAME, 1, prefix=True) is not None)
+    display.xdotool("mousemove", "--sync", *picture.at(*QUESTION_YES), "click", "1")
+    check("Evet brings the menu", display.find(MENU, 10) is not None)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--program", required=True)
     ap.add_argument("--movies", required=True)
     args = ap.parse_args()
-    for tool in ("Xvfb", "xdotool", "import"):
-        if not shutil.which(tool):
-            print(f"SKIP: {tool} is not installed")
-            return 77
-
-    folder = tempfile.mkdtemp(prefix="tarvelo-board-")
-    display = Display("1920x1080")
-    program = None
-    try:
-        exe = os.path.join(folder, "tarvelo")
-        shutil.copy2(args.program, exe)
-        for movie in glob.glob(os.path.join(args.movies, "kc_*.swf")):
-            shutil.copy2(movie, folder)
-        log = open(os.path.join(folder, "program.log"), "wb")
-        program = subprocess.Popen([exe, "--fullscreen"], env=display.env, cwd=folder, stdout=log, stderr=log)
-        menu = window(display, MENU)
-        check("the menu opens", menu is not None)
-        if menu is None:
+    if missing_tool():
+        print(f"SKIP: {missing_tool()} is not installed")
+        return 77
+    with GameRun(args.program, args.movies, "tarvelo-board-") as run:
+        picture = run.open_game()
+        if picture is None:
             return 1
-        picture = Picture(menu)
-        display.xdotool("mousemove", "--sync", *picture.at(220, 285), "click", "1")  # "Oyuna Başla"
-        game = window(display, GAME)
-        check("the game opens", game is not None)
-        if game is None:
-            return 1
-        picture = Picture(game)
-        standing = still_child(display, folder, "standing", picture)
-
-        # The finger 120 px left of the child's middle (324.5 px): the child walks there and stops under it.
-        finger = 204
-        display.xdotool("mousemove", "--sync", *picture.at(finger, 400), "mousedown", "1")
-        home = (CHILD_LEFT, CHILD_LEFT + CHILD_SIZE - 1)
-        # It takes about 0.6 s; on a busy machine longer. Watched until it stands still, for 10 s at most.
-        middle, there, end = None, [], time.monotonic() + 10
-        while time.monotonic() < end:
-            time.sleep(0.7)
-            held = screenshot(display, folder, "held")
-            now = [r for r in runs(child_columns(standing, held, picture)) if r[1] < home[0] + CHILD_SIZE // 2]
-            if now and now == there:
-                break
-            there = now
-        middle = centre(there)
-        display.xdotool("mouseup", "1")
-        print("the child's columns while the finger is held:", there)
-        check("the child stops with its middle under the finger", middle is not None and abs(middle - finger) <= 10,
-              f"middle {middle}, finger {finger}")
-
-        # Five Enters: the fifth heart goes, and with an empty table the card shows.
-        display.xdotool("key", "--delay", "80", "Return", "Return", "Return", "Return", "Return")
-        ended = wait_for(display, folder, picture, CARD_AGAIN, True)
-        check("the end card shows its button", near(colour(ended, picture, CARD_AGAIN[0] - 60, CARD_AGAIN[1]), BUTTON),
-              str(colour(ended, picture, CARD_AGAIN[0] - 60, CARD_AGAIN[1])))
-        check("the card's buttons are 48 px high or more", 52 * picture.scale >= 48, str(picture.scale))
-        display.xdotool("mousemove", "--sync", *picture.at(*CARD_AGAIN), "click", "1")
-        again = wait_for(display, folder, picture, CARD_AGAIN, False)
-        check("a touch on Yeniden Oyna starts a new game: the card is gone",
-              not near(colour(again, picture, CARD_AGAIN[0] - 60, CARD_AGAIN[1]), BUTTON))
-        check("the game screen is still the one open", display.find(GAME, 2, prefix=True) is not None)
-
-        # The close button asks; Evet leaves the game for the menu.
-        display.xdotool("mousemove", "--sync", "1888", "32", "click", "1")
-        asked = wait_for(display, folder, picture, (QUESTION_YES[0] - 10, QUESTION_YES[1]), True)
-        check("the close button asks first", near(colour(asked, picture, QUESTION_YES[0] - 70, QUESTION_YES[1]), BUTTON),
-              str(colour(asked, picture, QUESTION_YES[0] - 70, QUESTION_YES[1])))
-        check("the game waits while it asks", display.find(GAME, 1, prefix=True) is not None)
-        display.xdotool("mousemove", "--sync", *picture.at(*QUESTION_YES), "click", "1")
-        check("Evet brings the menu", display.find(MENU, 10) is not None)
-        check("the program is still running", program.poll() is None)
-    finally:
-        if program and program.poll() is None:
-            program.terminate()
-            program.wait(timeout=30)
-        display.close()
-        shutil.rmtree(folder, ignore_errors=True)
-    if failures:
-        print(f"{len(failures)} failed: " + ", ".join(failures))
-        return 1
-    print("board: all checks passed")
-    return 0
-
+        standing = still_child(run.display, run.folder, "standing", picture)
+        walk_to_finger(run.display, run.folder, picture, standing)
+        end_card(run.display, run.folder, picture)
+        leave_game(run.display, run.folder, picture)
+        check("the program is still running", run.program.poll() is None)
+    return outcome("board")
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -143,41 +143,75 @@ def centre(found):
     return (found[0][0] + found[0][1]) / 2 if len(found) == 1 else None
 
 
+def missing_tool():
+    """The first tool these tests need that is not installed, or None."""
+    return next((tool for tool in ("Xvfb", "xdotool", "import") if not shutil.which(tool)), None)
+
+
+class GameRun:
+    """The real program on a private 1920x1080 display, started from a scratch folder with the child's movies (in full
+    screen unless `window`); stopped and cleaned up on leaving."""
+
+    def __init__(self, program, movies, prefix, window=False):
+        self.folder = tempfile.mkdtemp(prefix=prefix)
+        self.display = Display("1920x1080")
+        self.window = window
+        exe = os.path.join(self.folder, "tarvelo")
+        shutil.copy2(program, exe)
+        for movie in glob.glob(os.path.join(movies, "kc_*.swf")):
+            shutil.copy2(movie, self.folder)
+        log = open(os.path.join(self.folder, "program.log"), "wb")
+        self.program = subprocess.Popen([exe] if window else [exe, "--fullscreen"], env=self.display.env,
+                                        cwd=self.folder, stdout=log, stderr=log)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        if self.program.poll() is None:
+            self.program.terminate()
+            self.program.wait(timeout=30)
+        self.display.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def open_game(self):
+        """The game opened from the menu's "Oyuna Başla": where its picture lies, or None when a screen did not
+        open."""
+        menu = window(self.display, MENU)
+        check("the menu opens", menu is not None)
+        if menu is None:
+            return None
+        if not self.window:
+            check("full screen: the menu covers the screen", menu == (0, 0, 1920, 1080), str(menu))
+        self.display.xdotool("mousemove", "--sync", *Picture(menu).at(220, 285), "click", "1")
+        game = window(self.display, GAME)
+        check("the game screen opens from its button", game is not None)
+        return Picture(game) if game else None
+
+
+def outcome(test):
+    """The test's exit code, after a line that tells how it went."""
+    if failures:
+        print(f"{len(failures)} failed: " + ", ".join(failures))
+        return 1
+    print(f"{test}: all checks passed")
+    return 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--program", required=True)
     ap.add_argument("--movies", required=True)
     ap.add_argument("--window", action="store_true", help="play in a window instead of full screen")
     args = ap.parse_args()
-    for tool in ("Xvfb", "xdotool", "import"):
-        if not shutil.which(tool):
-            print(f"SKIP: {tool} is not installed")
-            return 77
-
-    folder = tempfile.mkdtemp(prefix="tarvelo-hold-")
-    display = Display("1920x1080")
-    program = None
-    try:
-        exe = os.path.join(folder, "tarvelo")
-        shutil.copy2(args.program, exe)
-        for movie in glob.glob(os.path.join(args.movies, "kc_*.swf")):
-            shutil.copy2(movie, folder)
-        command = [exe] if args.window else [exe, "--fullscreen"]
-        log = open(os.path.join(folder, "program.log"), "wb")
-        program = subprocess.Popen(command, env=display.env, cwd=folder, stdout=log, stderr=log)
-        menu = window(display, MENU)
-        check("the menu opens", menu is not None)
-        if menu is None:
+    if missing_tool():
+        print(f"SKIP: {missing_tool()} is not installed")
+        return 77
+    with GameRun(args.program, args.movies, "tarvelo-hold-", args.window) as run:
+        picture = run.open_game()
+        if picture is None:
             return 1
-        if not args.window:
-            check("full screen: the menu covers the screen", menu == (0, 0, 1920, 1080), str(menu))
-        picture = Picture(menu)
-        display.xdotool("mousemove", "--sync", *picture.at(220, 285), "click", "1")  # "Oyuna Başla"
-        game = window(display, GAME)
-        check("the game screen opens from its button", game is not None)
-        if game is None:
-            return 1
-        picture = Picture(game)
+        display, folder = run.display, run.folder
         standing = still_child(display, folder, "standing", picture)
 
         # Hold the button well left of the child for a second and a half; the child walks towards the press.
@@ -203,18 +237,8 @@ def main():
         # The standing movie itself moves a little, less than a step.
         stayed = centre(there) is not None and centre(after) is not None and abs(centre(there) - centre(after)) < 4
         check("after the release the child stays where it is", stayed, f"{there} then {after}")
-        check("the program is still running", program.poll() is None)
-    finally:
-        if program and program.poll() is None:
-            program.terminate()
-            program.wait(timeout=30)
-        display.close()
-        shutil.rmtree(folder, ignore_errors=True)
-    if failures:
-        print(f"{len(failures)} failed: " + ", ".join(failures))
-        return 1
-    print("held press: all checks passed")
-    return 0
+        check("the program is still running", run.program.poll() is None)
+    return outcome("held press")
 
 
 if __name__ == "__main__":
