@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """A hostile movie in place of the story's "dc.swf", on a real X server: the story screen opens, F11 turns it to
 full screen and back, its close button closes it and the menu's (once its question is answered) ends the program,
-each answered while the movie plays. The times of the answers are printed (the targets are 0.5 s for F11 and 1 s for closing).
+each answered while the movie plays; then, once more, F11 at once as the story opens (while its first frame is
+drawn) and SIGTERM right after, which ends the program. The times of the answers are printed (the targets are 0.5 s
+for F11, 1 s for closing and for ending on SIGTERM).
 
     hostile_movie_test.py --program PATH/tarvelo --movies DIR --make-movies PATH/swf_hostile_movies [--kind NAME]
 """
@@ -9,6 +11,7 @@ each answered while the movie plays. The times of the answers are printed (the t
 import argparse
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -39,19 +42,35 @@ def until(cond, timeout=ANSWERED):
     return None
 
 
-def story_screen(a, display, folder, kind):
-    proc = subprocess.Popen([os.path.join(folder, "tarvelo")], env=display.env, stdout=subprocess.DEVNULL,
+def fmt(t):
+    return "no answer" if t is None else f"{t:.2f} s"
+
+
+def launch(display, folder):
+    return subprocess.Popen([os.path.join(folder, "tarvelo")], env=display.env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
+
+
+def open_story(display, kind):
+    """The story window and the seconds from the click to its showing, or None."""
+    menu = display.find(MENU)
+    check(f"{kind}: the menu opens", menu is not None)
+    if menu is None:
+        return None, None
+    x, y, _, _ = display.geometry(menu)
+    display.xdotool("mousemove", "--sync", str(x + 220), str(y + 123 + 18))
+    start = time.monotonic()
+    display.xdotool("click", "1")
+    story = display.find(STORY, ANSWERED)
+    opened = time.monotonic() - start
+    check(f"{kind}: the story screen opens", story is not None)
+    return story, opened
+
+
+def story_screen(a, display, folder, kind):
+    proc = launch(display, folder)
     try:
-        menu = display.find(MENU)
-        check(f"{kind}: the menu opens", menu is not None)
-        if menu is None:
-            return
-        x, y, _, _ = display.geometry(menu)
-        display.xdotool("mousemove", "--sync", str(x + 220), str(y + 123 + 18))
-        display.xdotool("click", "1")
-        story = display.find(STORY, ANSWERED)
-        check(f"{kind}: the story screen opens", story is not None)
+        story, opened = open_story(display, kind)
         if story is None:
             return
         display.xdotool("windowfocus", "--sync", story)
@@ -70,8 +89,7 @@ def story_screen(a, display, folder, kind):
         display.xdotool("click", "1")
         closed = until(lambda: display.find(STORY, 0) is None)
         check(f"{kind}: the close button closes the story", closed is not None)
-        fmt = lambda t: "no answer" if t is None else f"{t:.2f} s"  # noqa: E731
-        print(f"     {kind}: F11 {fmt(full)}, F11 back {fmt(back)}, close {fmt(closed)}")
+        print(f"     {kind}: opens {fmt(opened)}, F11 {fmt(full)}, F11 back {fmt(back)}, close {fmt(closed)}")
         menu = display.find(MENU, ANSWERED)
         if menu:
             display.xdotool("windowfocus", "--sync", menu)
@@ -86,6 +104,32 @@ def story_screen(a, display, folder, kind):
             check(f"{kind}: the program ends", proc.wait(timeout=ANSWERED) == 0)
         except subprocess.TimeoutExpired:
             check(f"{kind}: the program ends", False)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
+def terminated(display, folder, kind):
+    """F11 as soon as the story shows, and SIGTERM once it is answered: the program ends by itself."""
+    proc = launch(display, folder)
+    try:
+        story, _ = open_story(display, kind)
+        if story is None:
+            return
+        display.xdotool("windowfocus", "--sync", story)
+        display.xdotool("key", "F11")
+        full = until(lambda: display.geometry(story)[2:] == (1920, 1080))
+        check(f"{kind}: F11 is answered as the story opens", full is not None)
+        start = time.monotonic()
+        proc.send_signal(signal.SIGTERM)
+        try:
+            code = proc.wait(timeout=ANSWERED)
+            ended = time.monotonic() - start
+        except subprocess.TimeoutExpired:
+            code, ended = None, None
+        check(f"{kind}: the program ends on SIGTERM", code == 0, f"exit code {code}")
+        print(f"     {kind}: F11 at once {fmt(full)}, SIGTERM {fmt(ended)}")
     finally:
         if proc.poll() is None:
             proc.kill()
@@ -114,6 +158,7 @@ def main():
         for kind in kinds:
             shutil.copy2(os.path.join(made, kind + ".swf"), os.path.join(folder, "dc.swf"))
             story_screen(a, display, folder, kind)
+            terminated(display, folder, kind)
     finally:
         display.close()
         shutil.rmtree(folder, ignore_errors=True)

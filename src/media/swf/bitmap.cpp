@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <algorithm>
+#include <cstring>
+#include <span>
 
 #include "reader_common.h"
 
@@ -62,17 +64,13 @@ QImage readImage(const QByteArray& bytes, const char* format, const ReaderLimits
   if (!size.isValid() || !sizeAllowed(size.width(), size.height(), limits)) return {};
   QImage image = reader.read();
   if (image.isNull() || !sizeAllowed(image.width(), image.height(), limits)) return {};
-  return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // In place where the formats allow (opaque pixels are premultiplied as they are): no second image as large.
+  return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-// Premultiplied colours with a component above alpha are not valid; clamp them.
-QRgb premultiplied(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
-  return qRgba(std::min(r, a), std::min(g, a), std::min(b, a), a);
-}
-
-QImage decodeJpeg(const Bitmap& b, const std::vector<uint8_t>& tables, const ReaderLimits& limits) {
+// The bytes of a JPEG-tag bitmap for the image reader, and their format.
+const char* encodedImage(const Bitmap& b, const std::vector<uint8_t>& tables, QByteArray& bytes) {
   const char* format = "jpeg";
-  QByteArray bytes;
   if (startsWith(b.data, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A})) {
     format = "png";
   } else if (startsWith(b.data, {'G', 'I', 'F', '8'})) {
@@ -81,6 +79,17 @@ QImage decodeJpeg(const Bitmap& b, const std::vector<uint8_t>& tables, const Rea
     bytes = joinJpeg(b.usesTables ? tables : std::vector<uint8_t>{}, b.data);
   }
   if (bytes.isEmpty()) bytes = QByteArray(reinterpret_cast<const char*>(b.data.data()), qsizetype(b.data.size()));
+  return format;
+}
+
+// Premultiplied colours with a component above alpha are not valid; clamp them.
+QRgb premultiplied(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
+  return qRgba(std::min(r, a), std::min(g, a), std::min(b, a), a);
+}
+
+QImage decodeJpeg(const Bitmap& b, const std::vector<uint8_t>& tables, const ReaderLimits& limits) {
+  QByteArray bytes;
+  const char* format = encodedImage(b, tables, bytes);
   QImage image = readImage(bytes, format, limits);
   if (image.isNull() || b.alpha.empty() || format[0] != 'j') return image;
   const size_t w = static_cast<size_t>(image.width()), h = static_cast<size_t>(image.height());
@@ -97,6 +106,24 @@ QImage decodeJpeg(const Bitmap& b, const std::vector<uint8_t>& tables, const Rea
       const uint8_t al = a[y * w + x];
       row[x] = premultiplied(al, static_cast<uint8_t>(qRed(row[x])), static_cast<uint8_t>(qGreen(row[x])),
                              static_cast<uint8_t>(qBlue(row[x])));
+    }
+  }
+  return image;
+}
+
+// 32-bit pixels, inflated straight into the image, whose rows are as long as the stored ones, and turned into its
+// pixels where they lie: a large bitmap costs one image instead of two.
+QImage decodeTrueColour(const Bitmap& b, size_t w, size_t h, bool alpha) {
+  QImage image(static_cast<int>(w), static_cast<int>(h), QImage::Format_ARGB32_Premultiplied);
+  const size_t need = w * 4 * h;
+  if (image.isNull() || size_t(image.bytesPerLine()) != w * 4) return {};
+  if (detail::inflateZlibInto(b.data, std::span<uint8_t>(image.bits(), need)) != static_cast<qint64>(need)) return {};
+  for (size_t y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
+    for (size_t x = 0; x < w; ++x) {
+      uint8_t p[4];
+      std::memcpy(p, &row[x], 4);
+      row[x] = alpha ? premultiplied(p[0], p[1], p[2], p[3]) : qRgb(p[1], p[2], p[3]);
     }
   }
   return image;
@@ -122,6 +149,7 @@ QImage decodeLossless(const Bitmap& b, const ReaderLimits& limits) {
       return {};
   }
   const size_t need = table + stride * h;
+  if (b.losslessFormat == 5) return decodeTrueColour(b, w, h, alpha);
   QByteArray raw;
   if (!detail::inflateZlib(b.data, need, raw) || static_cast<size_t>(raw.size()) < need) return {};
   const auto* d = reinterpret_cast<const uint8_t*>(raw.constData());
@@ -146,11 +174,8 @@ QImage decodeLossless(const Bitmap& b, const ReaderLimits& limits) {
           row[x] = qRgb(five((v >> 10) & 31), five((v >> 5) & 31), five(v & 31));
           break;
         }
-        default: {
-          const uint8_t* p = src + 4 * x;
-          row[x] = alpha ? premultiplied(p[0], p[1], p[2], p[3]) : qRgb(p[1], p[2], p[3]);
+        default:
           break;
-        }
       }
     }
   }
@@ -165,6 +190,15 @@ QByteArray joinJpeg(const std::vector<uint8_t>& tables, const std::vector<uint8_
   if (!tables.empty() && !copySegments(tables.data(), tables.size(), out, scanned)) return {};
   if (scanned || !copySegments(data.data(), data.size(), out, scanned) || !scanned) return {};
   return out;
+}
+
+QSize bitmapSize(const Bitmap& bitmap, const std::vector<uint8_t>& jpegTables) {
+  if (bitmap.format != BitmapFormat::Jpeg) return {bitmap.width, bitmap.height};
+  QByteArray bytes;
+  const char* format = encodedImage(bitmap, jpegTables, bytes);
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  return QImageReader(&buffer, format).size();
 }
 
 QImage decodeBitmap(const Bitmap& bitmap, const std::vector<uint8_t>& jpegTables, const ReaderLimits& limits) {

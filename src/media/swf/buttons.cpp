@@ -15,10 +15,9 @@ bool Buttons::hitsCharacter(const CharacterRef* ref, const TimelineState* sprite
     bool invertible = false;
     const QPointF local = t.inverted(&invertible).map(pt);
     if (!invertible) return false;
-    std::shared_ptr<const ShapeGeometry> other;
-    if (ref->kind != CharacterKind::Shape) other = cache_->geometry(*ref);
-    if (ref->kind != CharacterKind::Shape && !other) return false;
-    for (const GroupGeometry& g : (other ? *other : cache_->shape(ref->index)).groups) {
+    const std::shared_ptr<const ShapeGeometry> geometry = cache_->geometry(*ref);
+    if (!geometry) return false;
+    for (const GroupGeometry& g : geometry->groups) {
       for (const FillGeometry& f : g.fills)
         if (f.path.contains(local)) return true;
       for (const StrokeGeometry& s : g.strokes)

@@ -65,7 +65,7 @@ Bounds::Bounds(const RenderCache& cache, size_t shapeCount) : cache_(&cache), sh
 const Box* Bounds::shape(const CharacterRef& ref) const {
   if (ref.kind != CharacterKind::Shape || ref.index >= shapes_.size()) return nullptr;
   std::optional<Box>& box = shapes_[ref.index];
-  if (!box) box = boundsOf(cache_->shape(ref.index));
+  if (!box) box = boundsOf(*cache_->shape(ref.index));
   return &*box;
 }
 

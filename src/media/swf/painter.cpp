@@ -81,6 +81,8 @@ struct Painter::Impl {
   double filterWork = 0;
   bool complete = true;
   QDeadlineTimer deadline{QDeadlineTimer::Forever};
+  // What this paint() may still decode of bitmaps: all it needs without a deadline.
+  DecodeAllowance decode;
 
   // Takes `work` from what is left of fill work; false (nothing more is drawn of the object) past the budget
   // or the deadline.
@@ -110,7 +112,7 @@ struct Painter::Impl {
   void maskPath(const DisplayObject& o, const QTransform& t, QPainterPath& out, int nesting) {
     if (!o.ref || nesting > kMaxNesting) return;
     const QTransform here = toQTransform(o.at.matrix) * t;
-    if (auto g = player_->cache->geometry(*o.ref, o.at.ratio)) {
+    if (auto g = player_->cache->geometry(*o.ref, o.at.ratio)) {  // no bitmap needed: the paths only
       out.addPath(here.map(g->coverage()));
     } else if (o.sprite) {
       for (const auto& [depth, child] : o.sprite->list) maskPath(child, here, out, nesting + 1);
@@ -194,7 +196,8 @@ struct Painter::Impl {
     }
     const Box* shapeBox = player_->bounds.shape(*o.ref);
     if (shapeBox && missesClip(*shapeBox, t)) return;
-    auto g = player_->cache->geometry(*o.ref, o.at.ratio);
+    if (!inTime()) return;  // past the deadline nothing more is built or decoded
+    auto g = player_->cache->geometry(*o.ref, o.at.ratio, &decode);
     if (!g) return;
     if (!shapeBox && missesClip(boundsOf(*g), t)) return;  // morph shapes at their ratio, texts
     if (!spendFill(double(g->elements) + g->rows * std::sqrt(std::abs(t.determinant())))) return;
@@ -273,8 +276,9 @@ struct Painter::Impl {
       bp.setRenderHint(QPainter::Antialiasing, true);
       bp.setPen(Qt::NoPen);
       drawList(bp, player_->list.root(), base, ColorTransform{}, 0, false, 0, entries.size());
+      bp.end();  // before the image may go
       deviceClip = savedClip;
-      if (!complete) {  // cut short: not a backdrop to keep
+      if (!complete || decode.deferred) {  // cut short, or a bitmap still to come: not a backdrop to keep
         backdrop = {};
         return 0;
       }
@@ -342,6 +346,8 @@ void Painter::Impl::paint(const Player::Impl& player, QPainter& p, const QRectF&
   player_ = &player;
   fillWork = filterWork = 0;
   complete = true;
+  decode = deadline.isForever() ? DecodeAllowance::unbounded()
+                                : DecodeAllowance{player.cache->budget().decodedBytesPerDrawing};
   // A clip of several rectangles is painted one rectangle at a time: through a single
   // rectangle the painter blends edges exactly as without a clip, so a repainted area
   // (see repaintArea) matches a full drawing to the last bit.
@@ -396,7 +402,7 @@ Painter& Painter::operator=(Painter&&) noexcept = default;
 bool Painter::paint(const Player& player, QPainter& p, const QRectF& target) {
   if (!player.d || target.isEmpty()) return true;
   d->paint(*player.d, p, target);
-  return d->complete;
+  return d->complete && !d->decode.deferred;
 }
 
 void Painter::setDeadline(QDeadlineTimer deadline) { d->deadline = deadline; }

@@ -14,9 +14,11 @@ struct ReaderLimits {
   qsizetype maxInflatedBytes = qsizetype{64} * 1024 * 1024;
   // Edges, styles, gradient stops, frames and display commands of the whole movie together.
   qsizetype maxItems = 4'000'000;
-  // Decoded bitmaps: a side longer than this, or more pixel bytes than this, draws nothing.
+  // Decoded bitmaps: a side longer than this, or more pixel bytes than this, draws nothing. 32 MiB holds the
+  // largest bitmaps authoring tools made (2880 x 2880) and is decoded in about a quarter of a second, which one
+  // drawing may take.
   int maxBitmapSide = 8192;
-  qsizetype maxBitmapBytes = qsizetype{64} * 1024 * 1024;
+  qsizetype maxBitmapBytes = qsizetype{32} * 1024 * 1024;
   // All encoded bitmap data of a movie together is bounded by the file (or inflated) size.
   // Action records followed by all the action lists of a movie together (loops included).
   int64_t maxActionSteps = 1'000'000;

@@ -47,19 +47,26 @@ Rgba readColor(BitReader& r, bool alpha) {
 
 Spread spreadFrom(uint32_t bits) { return bits == 1 ? Spread::Reflect : bits == 2 ? Spread::Repeat : Spread::Pad; }
 
-bool inflateZlib(std::span<const uint8_t> src, size_t maxBytes, QByteArray& out) {
-  out.resize(static_cast<qsizetype>(maxBytes));
+qint64 inflateZlibInto(std::span<const uint8_t> src, std::span<uint8_t> out) {
   z_stream zs;
   std::memset(&zs, 0, sizeof zs);
-  if (inflateInit(&zs) != Z_OK) return false;
+  if (inflateInit(&zs) != Z_OK) return -1;
   zs.next_in = const_cast<Bytef*>(src.data());
   zs.avail_in = static_cast<uInt>(src.size());
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(maxBytes);
+  zs.next_out = out.data();
+  zs.avail_out = static_cast<uInt>(out.size());
   const int rc = inflate(&zs, Z_FINISH);
-  const size_t produced = maxBytes - zs.avail_out;
+  const size_t produced = out.size() - zs.avail_out;
   inflateEnd(&zs);
-  if (rc != Z_STREAM_END && rc != Z_OK && rc != Z_BUF_ERROR) return false;
+  if (rc != Z_STREAM_END && rc != Z_OK && rc != Z_BUF_ERROR) return -1;
+  return static_cast<qint64>(produced);
+}
+
+bool inflateZlib(std::span<const uint8_t> src, size_t maxBytes, QByteArray& out) {
+  out.resize(static_cast<qsizetype>(maxBytes));
+  const qint64 produced =
+      inflateZlibInto(src, std::span<uint8_t>(reinterpret_cast<uint8_t*>(out.data()), static_cast<size_t>(maxBytes)));
+  if (produced < 0) return false;
   out.resize(static_cast<qsizetype>(produced));
   return true;
 }

@@ -169,6 +169,8 @@ Rgba readColor(BitReader& r, bool alpha);
 Spread spreadFrom(uint32_t bits);
 // Inflates zlib data into at most `maxBytes`; false when the stream is corrupt.
 bool inflateZlib(std::span<const uint8_t> src, size_t maxBytes, QByteArray& out);
+// Inflates zlib data into `out`, at most its size; how many bytes came, or -1 when the stream is corrupt.
+qint64 inflateZlibInto(std::span<const uint8_t> src, std::span<uint8_t> out);
 
 // Where shape records go. Style indices above the counts are treated as "none".
 struct EdgeSink {

@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QTransform>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -84,6 +85,8 @@ using BitmapLookup = std::function<const QImage*(uint16_t id)>;
 // Bitmap fills that are clipped get a texture of their own, its edge pixels repeated outwards; `pixelBytes`, when
 // given, is what such textures may take, and is lessened by what they take.
 ShapeGeometry buildShapeGeometry(const Shape& shape, const BitmapLookup& bitmaps = {}, qint64* pixelBytes = nullptr);
+// Gives the bitmap fills of `g` that have no texture yet the one of their bitmap, where `bitmaps` now has it.
+void addTextures(ShapeGeometry& g, const BitmapLookup& bitmaps, qint64* pixelBytes = nullptr);
 // Gradients and solid colours; bitmap fills need their texture (see drawFill).
 QBrush makeBrush(const FillStyle& fill, const ColorTransform& cx);
 QPen makePen(const LineStyle& line, const ColorTransform& cx);
@@ -107,8 +110,14 @@ Shape morphShapeAt(const MorphShape& morph, uint16_t ratio);
 // What a movie may cost as drawn, whatever its file holds. Past a budget the movie draws what it can: a bitmap
 // beyond the pixel budget draws nothing, nor does a morph shape or text beyond the edge budget.
 struct RenderBudget {
-  // Decoded bitmaps and the textures made of them, all together.
-  qint64 pixelBytes = qint64{256} * 1024 * 1024;
+  // Decoded bitmaps and the textures made of them, all together, each bitmap counted at the size it declares
+  // before it is decoded (one that fails to decode has cost its time all the same). 128 MiB is over a hundred
+  // pictures as large as a 640 x 480 movie; decoding that much takes about a second.
+  qint64 pixelBytes = qint64{128} * 1024 * 1024;
+  // Bitmaps one drawing that must end in time decodes (see DecodeAllowance), as pixel bytes they declare: 16 MiB
+  // take about a tenth of a second; the rest wait for the next drawings. A frame of a real movie needs far less
+  // (a 640 x 480 picture is 1.2 MiB), and is drawn whole at once.
+  qint64 decodedBytesPerDrawing = qint64{16} * 1024 * 1024;
   // Edges of one shape, morph shape at a ratio, or text's glyphs together.
   size_t shapeEdges = 500'000;
   // Edges of all the shapes and texts built, together (morph shapes are built again as their ratio changes).
@@ -117,26 +126,42 @@ struct RenderBudget {
   size_t keptMorphEdges = 2'000'000;
 };
 
-// The geometry of a movie's characters, each built when first drawn (bitmaps decoded then) and kept with the
-// movie. Safe to use from several threads.
+// What one drawing may decode of the bitmaps it meets: a drawing that must end in time leaves the bitmaps past its
+// allowance to the drawings after it, so that a movie of many large bitmaps shows them over a few drawings
+// instead of holding up one.
+struct DecodeAllowance {
+  qint64 bytes = 0;         // pixel bytes (as declared) still to be decoded in this drawing
+  bool decodedAny = false;  // the first bitmap of a drawing is decoded whatever its size, so that each goes on
+  bool deferred = false;    // a bitmap was left for a later drawing: this one is not whole
+  static DecodeAllowance unbounded() { return {std::numeric_limits<qint64>::max(), false, false}; }
+};
+
+// The geometry of a movie's characters, each built when first met and kept with the movie; bitmaps are decoded
+// when a drawing first needs them, within its DecodeAllowance. Without an allowance (bounds, hit tests) no bitmap
+// is decoded: its fills have their paths but no texture yet. Safe to use from several threads.
 class RenderCache {
  public:
   explicit RenderCache(const Movie& movie, const RenderBudget& budget = {});
-  const ShapeGeometry& shape(uint32_t index) const;
+  std::shared_ptr<const ShapeGeometry> shape(uint32_t index, DecodeAllowance* decode = nullptr) const;
   // The geometry of a character drawn as a shape: shapes, morph shapes at `ratio`, static
   // and edit texts; nullptr for anything else.
-  std::shared_ptr<const ShapeGeometry> geometry(const CharacterRef& ref, uint16_t ratio = 0) const;
+  std::shared_ptr<const ShapeGeometry> geometry(const CharacterRef& ref, uint16_t ratio = 0,
+                                                DecodeAllowance* decode = nullptr) const;
+  // The bitmap decoded (within the movie's pixel budget only); nullptr when it draws nothing.
   const QImage* bitmap(uint16_t id) const;
+  const RenderBudget& budget() const { return budget_; }
 
  private:
   struct Built {
     Shape shape;
     ShapeGeometry geometry;
   };
-  std::shared_ptr<const Built> build(Shape shape, bool keptForGood) const;
+  std::shared_ptr<const Built> build(Shape shape, bool keptForGood, DecodeAllowance* decode, bool& missing) const;
   bool affordable(const Shape& shape, bool keptForGood) const;
   const QImage* bitmapLocked(uint16_t id) const;
-  std::shared_ptr<const Built> morphAt(uint32_t index, uint16_t ratio) const;
+  BitmapLookup lookupWithin(DecodeAllowance* decode, bool& missing) const;
+  qint64 declaredBytes(uint32_t index) const;
+  std::shared_ptr<const Built> morphAt(uint32_t index, uint16_t ratio, DecodeAllowance* decode) const;
 
   const Movie* movie_;
   const RenderBudget budget_;
@@ -144,7 +169,9 @@ class RenderCache {
   mutable qint64 pixelBytesLeft_;
   mutable size_t edgesLeft_;
   mutable std::vector<std::unique_ptr<QImage>> bitmaps_;  // null until decoded
-  mutable std::vector<std::unique_ptr<const ShapeGeometry>> shapes_;
+  mutable std::vector<qint64> declared_;                  // pixel bytes each bitmap declares, -1 until read
+  mutable std::vector<std::shared_ptr<const ShapeGeometry>> shapes_;
+  mutable std::vector<bool> shapeLacksBitmaps_;  // built while some of its bitmaps were not decoded yet
   mutable std::vector<std::shared_ptr<const Built>> texts_, editTexts_;
   struct KeptMorphs {
     std::map<uint16_t, std::shared_ptr<const Built>> byRatio;

@@ -56,7 +56,22 @@ void addCost(ShapeGeometry& g, const QPainterPath& path) {
   for (int i = 1; i < n; ++i) g.rows += std::abs(path.elementAt(i).y - path.elementAt(i - 1).y);
 }
 
+void textureFill(FillGeometry& f, const BitmapLookup& bitmaps, qint64* pixelBytes) {
+  const QImage* image = bitmaps ? bitmaps(f.style->bitmapId) : nullptr;
+  if (image) prepareTexture(f, *image, pixelBytes);
+  if (!f.texture.isNull()) {
+    f.brush = QBrush(f.texture);
+    f.brush.setTransform(f.textureTransform);
+  }
+}
+
 }  // namespace
+
+void addTextures(ShapeGeometry& g, const BitmapLookup& bitmaps, qint64* pixelBytes) {
+  for (GroupGeometry& group : g.groups)
+    for (FillGeometry& f : group.fills)
+      if (f.style->kind == FillKind::Bitmap && f.texture.isNull()) textureFill(f, bitmaps, pixelBytes);
+}
 
 ShapeGeometry buildShapeGeometry(const Shape& shape, const BitmapLookup& bitmaps, qint64* pixelBytes) {
   ShapeGeometry g;
@@ -70,14 +85,7 @@ ShapeGeometry buildShapeGeometry(const Shape& shape, const BitmapLookup& bitmaps
       if (fills[i].isEmpty()) continue;
       FillGeometry f{std::move(fills[i]), &group.fills[i],    makeBrush(group.fills[i], identity), {}, {},
                      std::move(seams[i]), std::move(areas[i])};
-      if (f.style->kind == FillKind::Bitmap) {
-        const QImage* image = bitmaps ? bitmaps(f.style->bitmapId) : nullptr;
-        if (image) prepareTexture(f, *image, pixelBytes);
-        if (!f.texture.isNull()) {
-          f.brush = QBrush(f.texture);
-          f.brush.setTransform(f.textureTransform);
-        }
-      }
+      if (f.style->kind == FillKind::Bitmap) textureFill(f, bitmaps, pixelBytes);
       gg.fills.push_back(std::move(f));
     }
     auto strokes = assembleStrokes(group);
@@ -109,7 +117,9 @@ QPainterPath ShapeGeometry::coverage() const {
 RenderCache::RenderCache(const Movie& movie, const RenderBudget& budget)
     : movie_(&movie), budget_(budget), pixelBytesLeft_(budget.pixelBytes), edgesLeft_(budget.builtEdges) {
   bitmaps_.resize(movie.bitmaps.size());
+  declared_.assign(movie.bitmaps.size(), -1);
   shapes_.resize(movie.shapes.size());
+  shapeLacksBitmaps_.resize(movie.shapes.size());
   texts_.resize(movie.texts.size());
   editTexts_.resize(movie.editTexts.size());
   morphs_.resize(movie.morphs.size());
@@ -120,7 +130,17 @@ const QImage* RenderCache::bitmap(uint16_t id) const {
   return bitmapLocked(id);
 }
 
-// Decoded when first drawn, within what is left of the movie's pixel budget.
+qint64 RenderCache::declaredBytes(uint32_t index) const {
+  qint64& bytes = declared_[index];
+  if (bytes < 0) {
+    const QSize size = bitmapSize(movie_->bitmaps[index], movie_->jpegTables);
+    bytes = size.isValid() ? qint64(size.width()) * size.height() * 4 : 0;
+  }
+  return bytes;
+}
+
+// Decoded when first drawn, within what is left of the movie's pixel budget, which the size the bitmap declares
+// is taken from before decoding it.
 const QImage* RenderCache::bitmapLocked(uint16_t id) const {
   const CharacterRef* ref = movie_->find(id);
   if (!ref || ref->kind != CharacterKind::Bitmap || ref->index >= bitmaps_.size()) return nullptr;
@@ -128,18 +148,43 @@ const QImage* RenderCache::bitmapLocked(uint16_t id) const {
   if (!image) {
     ReaderLimits limits;
     limits.maxBitmapBytes = std::min(limits.maxBitmapBytes, pixelBytesLeft_);
-    image = std::make_unique<QImage>(decodeBitmap(movie_->bitmaps[ref->index], movie_->jpegTables, limits));
-    pixelBytesLeft_ -= image->sizeInBytes();
+    const qint64 declared = declaredBytes(ref->index);
+    if (declared > limits.maxBitmapBytes) {
+      image = std::make_unique<QImage>();
+    } else {
+      image = std::make_unique<QImage>(decodeBitmap(movie_->bitmaps[ref->index], movie_->jpegTables, limits));
+      pixelBytesLeft_ -= std::max(declared, image->sizeInBytes());
+    }
   }
   return image->isNull() ? nullptr : image.get();
 }
 
-std::shared_ptr<const RenderCache::Built> RenderCache::build(Shape shape, bool keptForGood) const {
+// Bitmaps for building a geometry: those decoded already, and those `decode` allows now. A bitmap not decoded yet
+// that it does not allow is left out, and `missing` set.
+BitmapLookup RenderCache::lookupWithin(DecodeAllowance* decode, bool& missing) const {
+  return [this, decode, &missing](uint16_t id) -> const QImage* {
+    const CharacterRef* ref = movie_->find(id);
+    if (!ref || ref->kind != CharacterKind::Bitmap || ref->index >= bitmaps_.size()) return nullptr;
+    if (!bitmaps_[ref->index]) {
+      const qint64 bytes = declaredBytes(ref->index);
+      if (!decode || (decode->decodedAny && bytes > decode->bytes)) {
+        missing = true;
+        if (decode) decode->deferred = true;
+        return nullptr;
+      }
+      decode->bytes -= std::min(bytes, decode->bytes);
+      decode->decodedAny = true;
+    }
+    return bitmapLocked(id);
+  };
+}
+
+std::shared_ptr<const RenderCache::Built> RenderCache::build(Shape shape, bool keptForGood, DecodeAllowance* decode,
+                                                             bool& missing) const {
   auto b = std::make_shared<Built>();
   b->shape = std::move(shape);
   if (affordable(b->shape, keptForGood))
-    b->geometry = buildShapeGeometry(
-        b->shape, [this](uint16_t id) { return bitmapLocked(id); }, &pixelBytesLeft_);
+    b->geometry = buildShapeGeometry(b->shape, lookupWithin(decode, missing), &pixelBytesLeft_);
   return b;
 }
 
@@ -155,22 +200,30 @@ bool RenderCache::affordable(const Shape& shape, bool keptForGood) const {
   return true;
 }
 
-const ShapeGeometry& RenderCache::shape(uint32_t index) const {
+std::shared_ptr<const ShapeGeometry> RenderCache::shape(uint32_t index, DecodeAllowance* decode) const {
   std::lock_guard lock(mutex_);
   auto& g = shapes_[index];
+  bool missing = false;
   if (!g) {
     const Shape& s = movie_->shapes[index];
-    g = std::make_unique<const ShapeGeometry>(
-        affordable(s, true) ? buildShapeGeometry(
-                                  s, [this](uint16_t id) { return bitmapLocked(id); }, &pixelBytesLeft_)
-                            : ShapeGeometry{});
+    g = std::make_shared<const ShapeGeometry>(
+        affordable(s, true) ? buildShapeGeometry(s, lookupWithin(decode, missing), &pixelBytesLeft_) : ShapeGeometry{});
+    shapeLacksBitmaps_[index] = missing;
+  } else if (shapeLacksBitmaps_[index] && decode) {
+    // Its paths stay; the textures of the bitmaps decoded since are added to a copy, as those holding the
+    // geometry may be drawing it.
+    auto more = std::make_shared<ShapeGeometry>(*g);
+    addTextures(*more, lookupWithin(decode, missing), &pixelBytesLeft_);
+    g = std::move(more);
+    shapeLacksBitmaps_[index] = missing;
   }
-  return *g;
+  return g;
 }
 
 // A morph shape at one ratio; the ratios met are kept, up to 64 of each morph shape and while the edges of all
 // those kept stay within the budget.
-std::shared_ptr<const RenderCache::Built> RenderCache::morphAt(uint32_t index, uint16_t ratio) const {
+std::shared_ptr<const RenderCache::Built> RenderCache::morphAt(uint32_t index, uint16_t ratio,
+                                                               DecodeAllowance* decode) const {
   KeptMorphs& kept = morphs_[index];
   auto it = kept.byRatio.find(ratio);
   if (it != kept.byRatio.end()) return it->second;
@@ -182,8 +235,10 @@ std::shared_ptr<const RenderCache::Built> RenderCache::morphAt(uint32_t index, u
     keptMorphEdges_ -= kept.edges;
     kept = {};
   }
-  std::shared_ptr<const Built> built = build(edges <= budget_.shapeEdges ? morphShapeAt(morph, ratio) : Shape{}, false);
-  if (keptMorphEdges_ + edges <= budget_.keptMorphEdges) {
+  bool missing = false;
+  std::shared_ptr<const Built> built =
+      build(edges <= budget_.shapeEdges ? morphShapeAt(morph, ratio) : Shape{}, false, decode, missing);
+  if (!missing && keptMorphEdges_ + edges <= budget_.keptMorphEdges) {
     kept.byRatio.emplace(ratio, built);
     kept.edges += edges;
     keptMorphEdges_ += edges;
@@ -191,24 +246,26 @@ std::shared_ptr<const RenderCache::Built> RenderCache::morphAt(uint32_t index, u
   return built;
 }
 
-std::shared_ptr<const ShapeGeometry> RenderCache::geometry(const CharacterRef& ref, uint16_t ratio) const {
+std::shared_ptr<const ShapeGeometry> RenderCache::geometry(const CharacterRef& ref, uint16_t ratio,
+                                                           DecodeAllowance* decode) const {
   auto of = [](const std::shared_ptr<const Built>& b) { return std::shared_ptr<const ShapeGeometry>(b, &b->geometry); };
   std::lock_guard lock(mutex_);
+  bool missing = false;  // texts fill with colours only
   switch (ref.kind) {
     case CharacterKind::Shape:
-      return std::shared_ptr<const ShapeGeometry>(std::shared_ptr<const void>(), &shape(ref.index));
+      return shape(ref.index, decode);
     case CharacterKind::Text: {
       auto& b = texts_[ref.index];
-      if (!b) b = build(textShape(movie_->texts[ref.index], *movie_), true);
+      if (!b) b = build(textShape(movie_->texts[ref.index], *movie_), true, nullptr, missing);
       return of(b);
     }
     case CharacterKind::EditText: {
       auto& b = editTexts_[ref.index];
-      if (!b) b = build(editTextShape(movie_->editTexts[ref.index], *movie_), true);
+      if (!b) b = build(editTextShape(movie_->editTexts[ref.index], *movie_), true, nullptr, missing);
       return of(b);
     }
     case CharacterKind::Morph:
-      return of(morphAt(ref.index, ratio));
+      return of(morphAt(ref.index, ratio, decode));
     default:
       return nullptr;
   }

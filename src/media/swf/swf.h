@@ -97,9 +97,11 @@ class Painter {
 
   // Draws as Player::paint() does. What one drawing may cost is bounded: past its budget the
   // frame draws what the budget allows. False when the deadline passed first and the
-  // drawing was cut short: the frame is not whole, and is better not shown.
+  // drawing was cut short, or when bitmaps were left for the next drawings: the frame is
+  // not whole, and is better not shown.
   bool paint(const Player& player, QPainter& p, const QRectF& target);
-  // When every later paint() must end (none by default).
+  // When every later paint() must end (none by default). With a deadline, one paint()
+  // decodes only so many bitmaps; those past it are decoded by the next ones.
   void setDeadline(QDeadlineTimer deadline);
 
  private:

@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
       {"filters-255", [] { return h::filtered(1, 85); }},
       {"lossless-60x64MiB", [] { return h::losslessBitmaps(60, 8192, 2047); }},
       {"jpegs-200x8192x2047", [] { return h::declaredJpegs(200, 8192, 2047); }},
+      // Just under the largest bitmap decoded (32 MiB).
+      {"lossless-60x32MiB", [] { return h::losslessBitmaps(60, 8192, 1023); }},
+      {"jpegs-200x8192x1023", [] { return h::declaredJpegs(200, 8192, 1023); }},
       {"doaction-1.5M", [] { return h::actionFlood(1'500'000); }},
       {"sprites-65000-deep", [] { return h::spriteChain(65'000); }},
       {"sprites-10000-deep", [] { return h::spriteChain(10'000); }},

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QPainter>
+#include <chrono>
 #include <functional>
+#include <vector>
 
 #include "movie_cache.h"
 #include "painting.h"
@@ -109,5 +112,38 @@ TEST(SwfHostile, ActionListsShareOneAllowanceOfSteps) {
     swf::Player player(m);
     player.advance();
     EXPECT_EQ(player.currentFrame(), stops ? 0 : 1);
+  }
+}
+
+TEST(SwfHostile, BitmapsPastADrawingsAllowanceComeInTheNextDrawings) {
+  // A drawing that must end in time decodes about 16 KiB: of four 64 x 64 bitmaps (16 KiB each) each drawing
+  // decodes the next, and is not whole until the last; four 8 x 8 ones are all decoded by the first. The last
+  // drawing is the same as one without a deadline.
+  swf::RenderBudget budget;
+  budget.decodedBytesPerDrawing = 20 * 1024;
+  const struct {
+    const char* kind;
+    QByteArray bytes;
+    std::vector<bool> whole;
+  } rows[] = {
+      {"64 x 64 lossless", hostile::losslessBitmaps(4, 64, 64), {false, false, false, true}},
+      {"8 x 8 JPEG", hostile::declaredJpegs(4, 8, 8), {true, true, true, true}},
+  };
+  for (const auto& [kind, bytes, expected] : rows) {
+    SCOPED_TRACE(kind);
+    auto m = swf::parseMovie(bytes, swf::ReaderLimits{}, budget, nullptr);
+    ASSERT_NE(m, nullptr);
+    swf::Player player(m);
+    swf::Painter painter;
+    painter.setDeadline(QDeadlineTimer(std::chrono::hours(1)));
+    QImage image(640, 480, QImage::Format_RGB32);
+    std::vector<bool> whole;
+    for (int i = 0; i < 4; ++i) {
+      QPainter p(&image);
+      whole.push_back(painter.paint(player, p, QRectF(0, 0, 640, 480)));
+    }
+    EXPECT_EQ(whole, expected);
+    auto fresh = swf::parseMovie(bytes, swf::ReaderLimits{}, budget, nullptr);
+    EXPECT_EQ(image, draw(fresh));
   }
 }
