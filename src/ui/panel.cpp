@@ -14,7 +14,6 @@ constexpr double kPad = 20, kTitleRow = 40, kLineRow = 30, kFieldRow = 40, kGap 
 constexpr double kButtonGap = 24, kMaxButtonWidth = 200;
 constexpr double kModalWidth = 560, kCardWidth = 420;
 
-
 QRectF twips(double x, double y, double w, double h) {
   return {x * kTwipsPerPixel, y * kTwipsPerPixel, w * kTwipsPerPixel, h * kTwipsPerPixel};
 }

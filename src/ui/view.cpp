@@ -100,7 +100,8 @@ std::vector<ScreenView*>& ScreenView::retiring() {
 void ScreenView::retire() {
   bool newWindowWaits = false;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* v = dynamic_cast<ScreenView*>(w); v && v->screen_ && !v->painted_ && v->isVisible()) newWindowWaits = true;
+    if (auto* v = dynamic_cast<ScreenView*>(w); v && v->screen_ && !v->painted_ && v->isVisible())
+      newWindowWaits = true;
   if (!newWindowWaits || !isVisible()) {
     hide();
     deleteLater();
