@@ -33,7 +33,6 @@ void DisplayList::start() {
   root_.list.clear();
   root_.playing = true;
   deferred_.clear();
-  instances_ = 0;
   resetBudget();
   root_.timeline = &movie_->timeline;
   root_.frame = 0;
@@ -84,6 +83,7 @@ DisplayList::Outcome DisplayList::resolve(const Placement* existing, const Place
 // A new object on the list of `parent`.
 DisplayObject DisplayList::create(const Placement& at, TimelineState& parent, int nesting) {
   DisplayObject o;
+  o.counted = Tally(&objects_);
   o.uid = nextUid_++;
   o.at = at;
   o.ref = find(at.character);
@@ -93,9 +93,9 @@ DisplayObject DisplayList::create(const Placement& at, TimelineState& parent, in
 
 std::unique_ptr<TimelineState> DisplayList::instantiate(const CharacterRef* ref, TimelineState& parent, int nesting) {
   if (!ref || (ref->kind != CharacterKind::Sprite && ref->kind != CharacterKind::Button)) return nullptr;
-  if (nesting >= kMaxNesting || instances_ >= kMaxInstances) return nullptr;
-  ++instances_;
+  if (nesting >= kMaxNesting || instances_ >= limits_.instances) return nullptr;
   auto s = std::make_unique<TimelineState>();
+  s->counted = Tally(&instances_);
   s->parent = &parent;
   s->nesting = nesting + 1;
   if (ref->kind == CharacterKind::Button) {
@@ -109,24 +109,33 @@ std::unique_ptr<TimelineState> DisplayList::instantiate(const CharacterRef* ref,
 }
 
 void DisplayList::buildButtonState(TimelineState& s, const Button& b, uint8_t state, int nesting) {
-  std::map<uint16_t, DisplayObject> next;
+  std::map<uint16_t, Placement> wanted;
   for (const ButtonRecord& rec : b.records) {
-    if (!(rec.states & state) || next.count(rec.depth)) continue;
-    Placement at;
+    if (!(rec.states & state) || wanted.count(rec.depth)) continue;
+    Placement& at = wanted[rec.depth];
     at.character = rec.character;
     at.matrix = rec.matrix;
     at.cxform = rec.cxform;
     at.blend = rec.blend;
     at.filters = rec.filters;
-    auto old = s.list.find(rec.depth);
-    if (old != s.list.end() && old->second.at.character == rec.character) {
-      old->second.at = at;
-      next[rec.depth] = std::move(old->second);
-    } else {
-      next[rec.depth] = create(at, s, nesting + 1);
+  }
+  rebuild(s, wanted, nesting + 1);
+}
+
+// Makes the list of `s` hold what `wanted` says: an object at its depth with the same character stays (a sprite
+// keeps its playhead), the others go before the new ones are made, leaving their room to them.
+void DisplayList::rebuild(TimelineState& s, std::map<uint16_t, Placement>& wanted, int nesting) {
+  std::map<uint16_t, DisplayObject> kept;
+  for (auto& [depth, at] : wanted) {
+    auto old = s.list.find(depth);
+    if (old != s.list.end() && old->second.at.character == at.character) {
+      old->second.at = std::move(at);
+      kept[depth] = std::move(old->second);
     }
   }
-  s.list = std::move(next);
+  s.list = std::move(kept);
+  for (const auto& [depth, at] : wanted)
+    if (!s.list.count(depth) && roomForObject()) s.list.emplace(depth, create(at, s, nesting));
 }
 
 void DisplayList::place(TimelineState& s, const PlaceCommand& c, int nesting) {
@@ -139,7 +148,9 @@ void DisplayList::place(TimelineState& s, const PlaceCommand& c, int nesting) {
       it->second.at = std::move(out);
       return;
     case Outcome::New:
-      s.list[c.depth] = create(out, s, nesting);
+      // The object replaced goes first, leaving its room to the new one.
+      if (it != s.list.end()) s.list.erase(it);
+      if (roomForObject()) s.list.emplace(c.depth, create(out, s, nesting));
       return;
   }
 }
@@ -184,17 +195,7 @@ void DisplayList::gotoFrame(TimelineState& s, int target, int nesting) {
       }
     }
   }
-  std::map<uint16_t, DisplayObject> next;
-  for (auto& [depth, at] : wanted) {
-    auto old = s.list.find(depth);
-    if (old != s.list.end() && old->second.at.character == at.character) {
-      old->second.at = std::move(at);
-      next[depth] = std::move(old->second);
-    } else {
-      next[depth] = create(at, s, nesting);
-    }
-  }
-  s.list = std::move(next);
+  rebuild(s, wanted, nesting);
   s.frame = target;
 }
 

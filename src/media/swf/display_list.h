@@ -9,15 +9,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model.h"
 
 namespace swf {
 
-// Guards against sprites that place themselves, directly or through others.
+// Guards against sprites that place themselves, directly or through others (see DisplayLimits for how many
+// objects and sprite instances may be alive).
 constexpr int kMaxNesting = 24;
-constexpr int kMaxInstances = 20000;
 // Frame actions may jump about; per advance (or pointer event) at most this many action
 // lists run and this many display commands are replayed by jumps.
 constexpr int kMaxActionLists = 256;
@@ -25,6 +26,40 @@ constexpr int64_t kMaxReplayedCommands = 200000;
 constexpr size_t kMaxDeferred = 4096;
 
 struct TimelineState;
+
+// How many display objects, and how many of them sprite or button instances, one player holds at once, at any
+// depth of nesting (RenderBudget gives them for a movie): past the objects, further placements are skipped; past
+// the instances, sprites and buttons are placed empty.
+struct DisplayLimits {
+  int objects = 0;
+  int instances = 0;
+};
+
+// One unit of a count, given back when its holder goes (a move hands it on): the list's objects and instances
+// are counted down however they leave it, a whole sprite's children with it.
+class Tally {
+ public:
+  Tally() = default;
+  explicit Tally(int* count) : count_(count) { ++*count_; }
+  Tally(const Tally&) = delete;
+  Tally& operator=(const Tally&) = delete;
+  Tally(Tally&& o) noexcept : count_(std::exchange(o.count_, nullptr)) {}
+  Tally& operator=(Tally&& o) noexcept {
+    if (this != &o) {
+      release();
+      count_ = std::exchange(o.count_, nullptr);
+    }
+    return *this;
+  }
+  ~Tally() { release(); }
+
+ private:
+  void release() {
+    if (count_) --*count_;
+    count_ = nullptr;
+  }
+  int* count_ = nullptr;
+};
 
 // What the display list holds at one depth, as the place commands left it.
 struct Placement {
@@ -45,6 +80,7 @@ struct DisplayObject {
   const CharacterRef* ref = nullptr;      // nullptr: unknown id, nothing drawn
   std::unique_ptr<TimelineState> sprite;  // a sprite's timeline, or a button's current state
   uint8_t buttonState = ButtonRecord::Up;
+  Tally counted;  // among the objects alive in the player (none for scratch objects outside a list)
 
   bool isContainer() const { return ref && (ref->kind == CharacterKind::Sprite || ref->kind == CharacterKind::Button); }
   // Drawn through a layer image: a blend mode or filters.
@@ -63,13 +99,14 @@ struct TimelineState {
   std::map<uint16_t, DisplayObject> list;
   TimelineState* parent = nullptr;  // the timeline (or button state) whose list holds this one
   int nesting = 0;
+  Tally counted;  // among the instances alive in the player (none for the main timeline)
   // Cleared when this state goes, for actions queued by it or aimed at it.
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 class DisplayList {
  public:
-  explicit DisplayList(const Movie& movie) : movie_(&movie) {}
+  DisplayList(const Movie& movie, const DisplayLimits& limits) : movie_(&movie), limits_(limits) {}
 
   const TimelineState& root() const { return root_; }
   TimelineState& root() { return root_; }
@@ -96,8 +133,10 @@ class DisplayList {
   };
 
   const CharacterRef* find(uint16_t id) const { return movie_->find(id); }
+  bool roomForObject() const { return objects_ < limits_.objects; }
   Outcome resolve(const Placement* existing, const PlaceCommand& c, Placement& out) const;
   DisplayObject create(const Placement& at, TimelineState& parent, int nesting);
+  void rebuild(TimelineState& s, std::map<uint16_t, Placement>& wanted, int nesting);
   std::unique_ptr<TimelineState> instantiate(const CharacterRef* ref, TimelineState& parent, int nesting);
   void place(TimelineState& s, const PlaceCommand& c, int nesting);
   void apply(TimelineState& s, const Frame& f, int nesting);
@@ -108,8 +147,11 @@ class DisplayList {
   void tick(TimelineState& s, int nesting);
 
   const Movie* movie_;
-  TimelineState root_;
+  DisplayLimits limits_;
+  // Counted by the objects and states on the list, which therefore come after.
+  int objects_ = 0;
   int instances_ = 0;
+  TimelineState root_;
   uint64_t nextUid_ = 1;
   std::vector<Deferred> deferred_;
   int actionLists_ = 0;

@@ -20,7 +20,7 @@ Player::Impl::Impl(std::shared_ptr<const Movie> m, std::shared_ptr<const RenderC
       cache(std::move(c)),
       survey(*movie),
       bounds(*cache, movie->shapes.size()),
-      list(*movie),
+      list(*movie, DisplayLimits{cache->budget().displayObjects, cache->budget().spriteInstances}),
       damage(bounds),
       buttons(*movie, *cache, list) {}
 

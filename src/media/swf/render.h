@@ -124,6 +124,11 @@ struct RenderBudget {
   size_t builtEdges = 3'000'000;
   // Edges of the morph shapes kept at their ratios, all together.
   size_t keptMorphEdges = 2'000'000;
+  // Display objects alive in one player at once, inside sprites too, and the sprite and button instances among
+  // them. A sprite of thousands of objects placed thousands of times would otherwise hold millions; 100,000
+  // objects take a few tens of megabytes and a step over them all a few milliseconds.
+  int displayObjects = 100'000;
+  int spriteInstances = 20'000;
 };
 
 // What one drawing may decode of the bitmaps it meets: a drawing that must end in time leaves the bitmaps past its

@@ -175,6 +175,25 @@ inline QByteArray spriteChain(int depth) {
   return frame(tags + place(1, uint16_t(depth + 1)));
 }
 
+// A sprite of `objects` squares side by side (each `cell` twips on, 300 twips wide), placed `instances` times one
+// under the other: each instance a row of squares.
+inline QByteArray spriteCrowd(int objects, int instances, int32_t cell = 400) {
+  QByteArray inside;
+  for (int i = 0; i < objects; ++i) inside += place(uint16_t(i + 1), 1, i * cell, 0);
+  QByteArray tags = polygonShape(1, {{0, 0}, {300, 0}, {300, 300}, {0, 300}});
+  tags += sprite(2, 1, inside + showFrame() + end());
+  for (int i = 0; i < instances; ++i) tags += place(uint16_t(i + 1), 2, 0, i * cell);
+  return frame(tags);
+}
+
+// A sprite placed on one frame and removed on the next, over and over.
+inline QByteArray spriteComingAndGoing() {
+  QByteArray tags = polygonShape(1, {{0, 0}, {300, 0}, {300, 300}, {0, 300}});
+  tags += sprite(2, 1, place(1, 1) + showFrame() + end());
+  tags += place(1, 2) + showFrame() + removeDepth(1) + showFrame();
+  return movie(background(255, 255, 255) + tags + end(), kWidth, kHeight, 12 << 8, 2);
+}
+
 // `count` frame action lists, each a loop jumping to itself, and a stop at the end.
 inline QByteArray actionFlood(int count) {
   const QByteArray loop = record(0x99, Bits().u16(uint16_t(-5)).bytes());  // ActionJump back over itself

@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
       {"doaction-1.5M", [] { return h::actionFlood(1'500'000); }},
       {"sprites-65000-deep", [] { return h::spriteChain(65'000); }},
       {"sprites-10000-deep", [] { return h::spriteChain(10'000); }},
+      // 1.3 G objects if every one were placed.
+      {"sprite-65000-objects-x20000", [] { return h::spriteCrowd(65'000, 20'000, 20); }},
   };
   QDir().mkpath(QString::fromLocal8Bit(argv[1]));
   for (const auto& k : kinds) {

@@ -33,6 +33,11 @@ QImage draw(const std::shared_ptr<const swf::Movie>& m, int frames = 1) {
   return image;
 }
 
+// Whether the square of row `row`, column `column` of a sprite crowd (hostile::spriteCrowd) is drawn.
+bool crowdShows(const QImage& image, int row, int column) {
+  return image.pixel(column * 20 + 7, row * 20 + 7) != qRgb(255, 255, 255);
+}
+
 int decodedBitmaps(const std::shared_ptr<const swf::Movie>& m, int count) {
   auto cache = swf::renderCacheOf(m);
   int decoded = 0;
@@ -46,6 +51,9 @@ TEST(SwfHostile, EachKindDrawsWithinItsBudget) {
   swf::RenderBudget small;
   small.shapeEdges = 1000;
   small.pixelBytes = 2 * 64 * 64 * 4 + 100;
+  swf::RenderBudget fewObjects, fewInstances;
+  fewObjects.displayObjects = 3 * 9;
+  fewInstances.spriteInstances = 2;
   const struct {
     const char* kind;
     QByteArray bytes;
@@ -84,6 +92,29 @@ TEST(SwfHostile, EachKindDrawsWithinItsBudget) {
        [](const auto& m) {
          EXPECT_FALSE(swf::Player(m).animates());
          draw(m, 2);
+       }},
+      {"objects past those alive in a player: the rest are not placed", hostile::spriteCrowd(8, 8), fewObjects,
+       [](const auto& m) {
+         // Each instance is nine objects: the first three are whole, the fourth not even placed.
+         const QImage image = draw(m);
+         for (int row = 0; row < 3; ++row)
+           for (int column = 0; column < 8; ++column) EXPECT_TRUE(crowdShows(image, row, column));
+         EXPECT_FALSE(crowdShows(image, 3, 0));
+         EXPECT_FALSE(crowdShows(image, 7, 7));
+       }},
+      {"the same crowd within them",
+       hostile::spriteCrowd(8, 8),
+       {},
+       [](const auto& m) { EXPECT_TRUE(crowdShows(draw(m), 7, 7)); }},
+      {"sprites placed and removed, many more than may be alive at once", hostile::spriteComingAndGoing(), fewInstances,
+       [](const auto& m) {
+         swf::Player player(m);
+         for (int i = 0; i < 20; ++i) player.advance();
+         QImage image(640, 480, QImage::Format_RGB32);
+         QPainter p(&image);
+         player.paint(p, QRectF(0, 0, 640, 480));
+         p.end();
+         EXPECT_TRUE(crowdShows(image, 0, 0));
        }},
   };
   for (const auto& row : rows) {
