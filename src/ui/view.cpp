@@ -474,6 +474,7 @@ bool ScreenView::modalPanel() const { return screen_ && screen_->panel() && scre
 
 // In full screen the close button comes last in the keyboard's round of the screen's buttons; Enter or Space
 // presses it. True when the key was the close button's.
+// NOLINTNEXTLINE(bugprone-easily-swappable-parameters): a key and its shift state, as every key handler takes them
 bool ScreenView::closeButtonKey(int16_t code, int16_t shift) {
   if (!fullScreen_ || modalPanel()) return false;
   if (closeFocus_ && (code == key::Enter || code == key::Space)) {
