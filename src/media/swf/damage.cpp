@@ -75,6 +75,19 @@ Box Bounds::of(const DisplayObject& o) const {
   return {};
 }
 
+QRectF Bounds::area(const DisplayObject& o, int nesting) const {
+  if (!o.ref || nesting > kMaxNesting) return {};
+  if (!o.isContainer()) return of(o).rect;
+  Extent e;
+  if (o.sprite)
+    for (const auto& [depth, child] : o.sprite->list) {
+      if (!child.ref || !child.at.visible || child.at.clipDepth) continue;
+      const QRectF r = area(child, nesting + 1);
+      if (!r.isNull()) e.add(toQTransform(child.at.matrix).mapRect(r));
+    }
+  return e.rect();
+}
+
 bool Appearance::operator==(const Appearance& o) const {
   const QTransform &a = transform, &b = o.transform;  // exact, not QTransform's fuzzy comparison
   return ref == o.ref && a.m11() == b.m11() && a.m12() == b.m12() && a.m21() == b.m21() && a.m22() == b.m22() &&
@@ -132,6 +145,7 @@ void Damage::collectObject(const DisplayObject& o, const Context& parent, Footpr
     for (const Filter& f : o.at.filters) reach += filterReach(f);
     ctx.reach += reach * 20;
   }
+  if (o.at.opaqueBackground && !ctx.isMask) collectBacking(o, ctx, out, nesting);
   if (o.ref->kind != CharacterKind::Shape) {
     if (o.sprite) collectList(*o.sprite, ctx, out, nesting + 1);
     if (o.isContainer()) return;
@@ -142,6 +156,21 @@ void Damage::collectObject(const DisplayObject& o, const Context& parent, Footpr
             ctx.effectKey, ctx.isMask};
   f.bounds = ctx.transform.mapRect(box.rect).adjusted(-ctx.reach, -ctx.reach, ctx.reach, ctx.reach);
   f.pxMargin = box.pxMargin;
+}
+
+// An opaque background is a footprint of its own: its area follows what the object shows (a sprite's children
+// moving), so its look is the map of the unit square onto that area, and its colour is among the effects.
+void Damage::collectBacking(const DisplayObject& o, const Context& ctx, Footprints& out, int nesting) const {
+  const QRectF area = bounds_->area(o, nesting);
+  const uint64_t backingBit = uint64_t{1} << 63;  // uids count up from 1 and never reach it
+  Footprint& f = out[o.uid | backingBit];
+  const QTransform unitToArea(area.width(), 0, 0, area.height(), area.x(), area.y());
+  f.look = {o.ref,       unitToArea * ctx.transform,
+            ctx.cxform,  0,
+            ctx.maskKey, mixKey(ctx.effectKey, colorKey(*o.at.opaqueBackground)),
+            false};
+  f.bounds = ctx.transform.mapRect(area).adjusted(-ctx.reach, -ctx.reach, ctx.reach, ctx.reach);
+  f.pxMargin = 1;
 }
 
 // ---------------------------------------------------------------- changes

@@ -45,6 +45,9 @@ class Bounds {
   const Box* shape(const CharacterRef& ref) const;
   // The bounds of one object's character in its own space (morph shapes at the object's ratio).
   Box of(const DisplayObject& o) const;
+  // What an object draws, in its own space: its character's bounds, or for a sprite or button those of the
+  // children it shows (masks left out); an opaque background fills it.
+  QRectF area(const DisplayObject& o, int nesting = 0) const;
   const RenderCache& cache() const { return *cache_; }
 
  private:
@@ -95,6 +98,7 @@ class Damage {
   void collect(const TimelineState& root, Footprints& out) const;
   void collectList(const TimelineState& s, const Context& ctx, Footprints& out, int nesting) const;
   void collectObject(const DisplayObject& o, const Context& parent, Footprints& out, int nesting) const;
+  void collectBacking(const DisplayObject& o, const Context& ctx, Footprints& out, int nesting) const;
   void markDirty(const Footprint& f);
 
   const Bounds* bounds_;

@@ -16,6 +16,7 @@ void applyAttributes(Placement& at, const PlaceCommand& c) {
   if (c.blend) at.blend = *c.blend;
   if (c.filters) at.filters = *c.filters;
   if (c.visible) at.visible = *c.visible;
+  if (c.opaqueBackground) at.opaqueBackground = *c.opaqueBackground;
   if (c.name) at.name = *c.name;
 }
 

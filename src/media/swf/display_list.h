@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,7 +72,8 @@ struct Placement {
   BlendMode blend = BlendMode::Normal;
   std::vector<Filter> filters;
   bool visible = true;
-  std::string name;  // the instance name actions reach it by
+  std::optional<Rgba> opaqueBackground;  // drawn as a solid backing of the object's bounds
+  std::string name;                      // the instance name actions reach it by
 };
 
 struct DisplayObject {

@@ -1,9 +1,11 @@
 #include <QDeadlineTimer>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QPolygonF>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <set>
 
 #include "effects.h"
@@ -57,6 +59,7 @@ struct Painter::Impl {
     ColorTransform cxform;
     uint16_t ratio = 0;
     bool visible = true;
+    std::optional<Rgba> backing;
     bool operator==(const BackdropEntry&) const = default;
   };
   struct Backdrop {
@@ -188,8 +191,25 @@ struct Painter::Impl {
     return !r.intersects(deviceClip);
   }
 
+  // An opaque background: the object's area filled under it in the colour given, whose alpha does not count (the
+  // backing is opaque), coloured by the object's colour transform as its own fills are.
+  void drawBacking(QPainter& p, const DisplayObject& o, const QTransform& t, const ColorTransform& cx, int nesting) {
+    const QRectF area = player_->bounds.area(o, nesting);
+    if (area.isEmpty() || !inTime()) return;
+    Rgba c = *o.at.opaqueBackground;
+    c.a = 255;
+    c = cx.apply(c);
+    QPainterPath path;
+    path.addPolygon(t.map(QPolygonF(area)));
+    p.save();
+    p.resetTransform();
+    p.fillPath(path, QColor(c.r, c.g, c.b, c.a));
+    p.restore();
+  }
+
   void drawContent(QPainter& p, const DisplayObject& o, const QTransform& t, const ColorTransform& cx, int nesting,
                    bool inLayer) {
+    if (o.at.opaqueBackground) drawBacking(p, o, t, cx, nesting);
     if (o.isContainer()) {
       if (o.sprite) drawList(p, *o.sprite, t, cx, nesting + 1, inLayer);
       return;
@@ -234,7 +254,7 @@ struct Painter::Impl {
     std::vector<BackdropEntry> entries;
     for (const auto& [depth, o] : player_->list.root().list) {
       if (unsteadyDepths.count(depth) || !stillObject(o, 0)) break;
-      entries.push_back({depth, o.ref, o.at.matrix, o.at.cxform, o.at.ratio, o.at.visible});
+      entries.push_back({depth, o.ref, o.at.matrix, o.at.cxform, o.at.ratio, o.at.visible, o.at.opaqueBackground});
     }
     return entries;
   }

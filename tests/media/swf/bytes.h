@@ -5,8 +5,10 @@
 #include <zlib.h>
 
 #include <QByteArray>
+#include <QColor>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 
 namespace swftest {
 
@@ -128,6 +130,21 @@ inline QByteArray moveTo(uint16_t depth, int32_t tx, int32_t ty) {
   p.u8(0x05).u16(depth);
   p.ub(0, 1).ub(0, 1).ub(20, 5).sb(tx, 20).sb(ty, 20);
   return tag(26, p.bytes());
+}
+
+// PlaceObject3 placing `id` at `depth` (with `id` 0, changing what is there), with the MATRIX and CXFORMWITHALPHA
+// bytes given (none when empty), cached as a bitmap or not, and with an opaque background when `background` has one.
+inline QByteArray placeObject3(uint16_t depth, uint16_t id, const QByteArray& matrix, std::optional<QRgb> background,
+                               bool cacheAsBitmap = false, const QByteArray& cxform = {}) {
+  Bits p;
+  p.u8(static_cast<uint8_t>((cxform.isEmpty() ? 0 : 0x08) | (matrix.isEmpty() ? 0 : 0x04) | (id ? 0x02 : 0x01)));
+  p.u8(static_cast<uint8_t>((background ? 0x40 : 0) | (cacheAsBitmap ? 0x04 : 0)));
+  p.u16(depth);
+  if (id) p.u16(id);
+  p.raw(matrix).raw(cxform);
+  if (cacheAsBitmap) p.u8(1);
+  if (background) p.rgba(qRed(*background), qGreen(*background), qBlue(*background), qAlpha(*background));
+  return tag(70, p.bytes());
 }
 
 inline QByteArray showFrame() { return tag(1, {}); }

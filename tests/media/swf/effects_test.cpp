@@ -391,3 +391,48 @@ TEST(SwfFilters, FlashBoxBlurPassesStrengthAndComposition) {
       EXPECT_TRUE(near(img.pixel(pt), want, 2)) << pt.x() << "," << pt.y() << " " << hex(img.pixel(pt));
   }
 }
+
+TEST(SwfPlaceObject3, OpaqueBackgroundFillsTheBoundsAndCacheAsBitmapDrawsAsBefore) {
+  // A 40 x 40 px movie on white. Sprite 5 holds two 5 px red squares, at 5..10 px and 25..30 px: its bounds are
+  // 5..30 px, and an opaque background fills what the squares leave of them.
+  const QByteArray defs = squareShape(1, 0, 0, 100, 255, 0, 0) +
+                          sprite(5, 1, place(1, 1, 100, 100) + place(2, 1, 500, 500) + showFrame() + end());
+  Bits zeroGreenAddBlue;  // green times 0, blue plus 255
+  zeroGreenAddBlue.ub(1, 1).ub(1, 1).ub(10, 4);
+  for (int v : {256, 0, 256, 256, 0, 0, 255, 0}) zeroGreenAddBlue.sb(v, 10);
+  const QRgb green = qRgb(0, 255, 0), clearGreen = qRgba(0, 255, 0, 0);
+  const struct {
+    const char* name;
+    QByteArray tags;
+    std::initializer_list<Probe> probes;
+  } cases[] = {
+      {"the backing fills the sprite's bounds under it",
+       placeObject3(1, 5, matrix(1, 1, 0, 0), green),
+       {{7, 7, kRed},
+        {27, 27, kRed},
+        {17, 17, green},
+        {27, 7, green},
+        {6, 28, green},
+        {3, 3, kWhite},
+        {32, 32, kWhite}}},
+      {"its alpha does not count: the backing is opaque",
+       placeObject3(1, 5, matrix(1, 1, 0, 0), clearGreen),
+       {{17, 17, green}, {7, 7, kRed}}},
+      {"scaled with its object",
+       placeObject3(1, 5, matrix(0.5, 0.5, 0, 0), green),
+       {{10, 10, green}, {20, 20, kWhite}}},
+      {"coloured by the object's colour transform",
+       placeObject3(1, 5, matrix(1, 1, 0, 0), green, false, zeroGreenAddBlue.bytes()),
+       {{17, 17, kBlue}, {7, 7, qRgb(255, 0, 255)}}},
+      {"given later by a move", place(1, 5) + placeObject3(1, 0, {}, green), {{17, 17, green}, {7, 7, kRed}}},
+      {"under the objects above it", placeObject3(1, 5, {}, green) + place(2, 1, 300, 300), {{17, 17, kRed}}},
+      {"cached as a bitmap, drawn as without",
+       placeObject3(1, 5, {}, std::nullopt, true),
+       {{7, 7, kRed}, {17, 17, kWhite}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectPixels(draw(movie(background(255, 255, 255) + defs + c.tags + showFrame() + end(), 800, 800), 40, 40),
+                 c.probes);
+  }
+}

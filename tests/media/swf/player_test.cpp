@@ -302,6 +302,9 @@ TEST(SwfChanges, RegionCoversWhatChangedAndNothingElse) {
   const QByteArray squares = squareShape(1, 0, 0, 100, 255, 0, 0) + squareShape(2, 400, 0, 100, 0, 0, 255);
   const QByteArray still = place(9, 1, 700, 700);  // at 35..40 px, never changes
   const QByteArray walker = sprite(3, 2, place(1, 1) + showFrame() + moveTo(1, 0, 200) + showFrame() + end());
+  // Two squares, the lower one moving down: an opaque background under them grows between them.
+  const QByteArray grower =
+      sprite(4, 2, place(1, 1) + place(2, 1, 0, 100) + showFrame() + moveTo(2, 0, 300) + showFrame() + end());
   const struct {
     const char* name;
     QByteArray first, second;
@@ -317,6 +320,11 @@ TEST(SwfChanges, RegionCoversWhatChangedAndNothingElse) {
        {{22, 2}, {22, 12}},
        {{2, 2}, {37, 37}}},
       {"nothing", place(1, 1) + place(2, 1, 400, 400), QByteArray(), {}, {{2, 2}, {22, 22}, {37, 37}}},
+      {"an opaque background under a sprite's moving child",
+       grower + placeObject3(1, 4, Bits().ub(0, 2).ub(20, 5).sb(400, 20).sb(0, 20).bytes(), qRgb(0, 255, 0)),
+       QByteArray(),
+       {{22, 12}},
+       {{2, 2}, {37, 37}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
