@@ -10,6 +10,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <unordered_map>
 
 #include "model.h"
 #include "reader.h"
@@ -158,6 +159,9 @@ class ParseContext {
 
   Movie& movie_;
   const ReaderLimits& limits_;
+  // The edges of each glyph of a font by its character code, for the edit texts drawn in it (dropped when a font
+  // info changes the codes).
+  std::unordered_map<uint16_t, std::unordered_map<char32_t, size_t>> glyphEdges;
   qsizetype items_ = 0;
   int64_t actionSteps_ = limits_.maxActionSteps;  // left for the movie's action lists
 };

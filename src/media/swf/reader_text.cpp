@@ -1,5 +1,8 @@
 // Fonts, static text and edit text tags.
+#include <QList>
+
 #include "reader_common.h"
+#include "text.h"
 
 namespace swf::detail {
 
@@ -9,6 +12,29 @@ Font* findFont(ParseContext& ctx, uint16_t id) {
   const CharacterRef* ref = ctx.movie_.find(id);
   if (!ref || ref->kind != CharacterKind::Font) return nullptr;
   return &ctx.movie_.fonts[ref->index];
+}
+
+// The edges drawing an edit text copies from its embedded font: each character's glyph's, as many as one text
+// draws at most. Counted against the movie's items as a static text's glyphs are.
+qsizetype fieldGlyphEdges(ParseContext& ctx, const EditText& t) {
+  if (!t.hasFont || !t.useOutlines || t.text.empty()) return 0;
+  const Font* font = findFont(ctx, t.fontId);
+  if (!font || font->glyphs.empty()) return 0;
+  auto [known, fresh] = ctx.glyphEdges.try_emplace(t.fontId);
+  std::unordered_map<char32_t, size_t>& edges = known->second;
+  if (fresh)  // the first glyph of a code is the one drawn
+    for (size_t i = 0; i < font->codes.size() && i < font->glyphs.size(); ++i)
+      edges.emplace(font->codes[i], font->glyphs[i].size());
+  const auto size = static_cast<qsizetype>(t.text.size());
+  const QString text =
+      ctx.movie_.version >= 6 ? QString::fromUtf8(t.text.data(), size) : QString::fromLatin1(t.text.data(), size);
+  size_t total = 0;
+  for (const char32_t c : text.toUcs4()) {
+    const auto it = edges.find(c);
+    if (it != edges.end()) total += it->second;
+    if (total >= kMaxTextEdges) return static_cast<qsizetype>(kMaxTextEdges);
+  }
+  return static_cast<qsizetype>(total);
 }
 
 // One glyph SHAPE from `r`'s position; the glyph's single fill is style 1.
@@ -103,8 +129,10 @@ bool readFont(ParseContext& ctx, BitReader& r, int code) {
 }
 
 bool readFontInfo(ParseContext& ctx, BitReader& r, int code) {
-  Font* f = findFont(ctx, r.u16());
+  const uint16_t id = r.u16();
+  Font* f = findFont(ctx, id);
   if (!f) return true;
+  ctx.glyphEdges.erase(id);
   const uint8_t nameLen = r.u8();
   std::string name;
   for (int i = 0; i < nameLen; ++i) name.push_back(static_cast<char>(r.u8()));
@@ -198,7 +226,7 @@ bool readEditText(ParseContext& ctx, BitReader& r) {
   r.skipString();  // variable name
   if (hasText) t.text = r.string();
   if (r.failed()) return ctx.fail("truncated edit text");
-  if (!ctx.spend(1 + static_cast<qsizetype>(t.text.size()))) return false;
+  if (!ctx.spend(1 + static_cast<qsizetype>(t.text.size()) + fieldGlyphEdges(ctx, t))) return false;
   Movie& m = ctx.movie_;
   if (ctx.define(t.id, CharacterKind::EditText, m.editTexts.size())) m.editTexts.push_back(std::move(t));
   return true;

@@ -17,10 +17,6 @@ namespace swf {
 
 namespace {
 
-// The edges one text may copy from its glyphs: a glyph that would pass it is left out, so a field repeating a
-// huge glyph costs no more than this.
-constexpr size_t kMaxTextEdges = 200'000;
-
 // Collects outlines into one style group with a solid fill per colour. Glyph outlines
 // mark their inside with fill style 1 on either side; the loops they make are oriented
 // by the side, so they fill with the non-zero rule (holes stay holes, overlaps join).
@@ -168,9 +164,14 @@ class EmbeddedFace : public Face {
     auto it = index_.find(c);
     if (it == index_.end()) return 0;
     if (it->second < font_.advances.size()) return font_.advances[it->second] * scale_;
-    int32_t right = 0;
-    for (const Edge& e : font_.glyphs[it->second]) right = std::max({right, e.x0, e.x1});
-    return right * scale_ + font_.emSize * scale_ * 0.05;
+    // Measured once a glyph: a field lays each character out several times, and a glyph may be huge.
+    auto [known, fresh] = measured_.try_emplace(it->second, 0.0);
+    if (fresh) {
+      int32_t right = 0;
+      for (const Edge& e : font_.glyphs[it->second]) right = std::max({right, e.x0, e.x1});
+      known->second = right * scale_ + font_.emSize * scale_ * 0.05;
+    }
+    return known->second;
   }
   void draw(char32_t c, double x, double baseline, OutlineBuilder& out, uint16_t fill) const override {
     auto it = index_.find(c);
@@ -182,6 +183,7 @@ class EmbeddedFace : public Face {
   const Font& font_;
   double scale_;
   std::unordered_map<char32_t, size_t> index_;
+  mutable std::unordered_map<size_t, double> measured_;  // advances of the glyphs without one in the font
 };
 
 class DeviceFace : public Face {

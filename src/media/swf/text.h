@@ -6,6 +6,10 @@
 
 namespace swf {
 
+// The edges one text may copy from its glyphs: a glyph that would pass it is left out, so a field repeating a
+// huge glyph costs no more than this.
+constexpr size_t kMaxTextEdges = 200'000;
+
 // Glyph outlines of every run, in the text's colours, through the text's matrix.
 Shape textShape(const Text& text, const Movie& movie);
 // The initial text of an edit field inside its bounds: its embedded glyphs when it asks

@@ -20,35 +20,80 @@ constexpr int32_t kWidth = 12800, kHeight = 9600;  // 640 x 480 px
 
 inline uint32_t fixed(double v) { return static_cast<uint32_t>(static_cast<int32_t>(v * 65536)); }
 
+// The records of a shape of one fill bit and no line bits: the outline through `points`, closed, fill style 1 on
+// its right.
+inline QByteArray outlineRecords(const std::vector<std::pair<int32_t, int32_t>>& points) {
+  Bits s;
+  s.ub(1, 4).ub(0, 4);
+  s.ub(0, 1).ub(0, 1).ub(0, 1).ub(1, 1).ub(0, 1).ub(1, 1);  // fill1 = 1, move
+  s.ub(16, 5).sb(points[0].first, 16).sb(points[0].second, 16);
+  s.ub(1, 1);
+  for (size_t i = 1; i <= points.size(); ++i) {
+    const auto& a = points[i - 1];
+    const auto& b = points[i % points.size()];
+    s.ub(1, 1).ub(1, 1).ub(15, 4).ub(1, 1).sb(b.first - a.first, 17).sb(b.second - a.second, 17);
+  }
+  s.ub(0, 6);
+  return s.bytes();
+}
+
 // DefineShape3 with one solid fill whose outline is `points`, closed.
 inline QByteArray polygonShape(uint16_t id, const std::vector<std::pair<int32_t, int32_t>>& points) {
   Bits s;
   s.u16(id).rect(16, 0, kWidth, 0, kHeight);
   s.u8(1).u8(0x00).rgba(200, 40, 40, 255).u8(0);
-  s.ub(1, 4).ub(0, 4);
-  s.ub(0, 1).ub(0, 1).ub(0, 1).ub(1, 1).ub(0, 1).ub(1, 1);  // fill1 = 1, move
-  s.ub(16, 5).sb(points[0].first, 16).sb(points[0].second, 16);
-  s.ub(1, 1);
-  auto lineTo = [&](int32_t dx, int32_t dy) { s.ub(1, 1).ub(1, 1).ub(15, 4).ub(1, 1).sb(dx, 17).sb(dy, 17); };
-  for (size_t i = 1; i <= points.size(); ++i) {
-    const auto& a = points[i - 1];
-    const auto& b = points[i % points.size()];
-    lineTo(b.first - a.first, b.second - a.second);
-  }
-  s.ub(0, 6);
-  return tag(32, s.bytes());
+  return tag(32, s.bytes() + outlineRecords(points));
 }
 
-inline QByteArray frame(const QByteArray& tags) {
-  return movie(background(255, 255, 255) + tags + showFrame() + end(), kWidth, kHeight);
+inline QByteArray frame(const QByteArray& tags, bool compressed = false) {
+  return movie(background(255, 255, 255) + tags + showFrame() + end(), kWidth, kHeight, 12 << 8, 1, compressed);
+}
+
+// `edges` points from x = 0 to `width`, up and down between `top` and `bottom`: a zig-zag of as many edges once
+// closed.
+inline std::vector<std::pair<int32_t, int32_t>> zigzagPoints(int edges, int32_t width, int32_t top, int32_t bottom) {
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (int i = 0; i < edges; ++i)
+    points.push_back({static_cast<int32_t>(int64_t(i) * width / edges), i % 2 ? bottom : top});
+  return points;
 }
 
 // One shape whose outline runs up and down the whole frame `edges` times.
 inline QByteArray zigzag(int edges) {
-  std::vector<std::pair<int32_t, int32_t>> points;
-  for (int i = 0; i < edges; ++i)
-    points.push_back({static_cast<int32_t>(int64_t(i) * kWidth / edges), i % 2 ? kHeight - 20 : 20});
-  return frame(polygonShape(1, points) + place(1, 1));
+  return frame(polygonShape(1, zigzagPoints(edges, kWidth, 20, kHeight - 20)) + place(1, 1));
+}
+
+// A font whose one glyph, "A", is a zig-zag of `glyphEdges` edges filling its em square, and an edit text drawing
+// `copies` A's in it, 20 px high, one after the other from the frame's top left.
+inline QByteArray editTextOfGlyph(int glyphEdges, int copies) {
+  constexpr int32_t em = 1024 * 20;
+  const QByteArray glyph = outlineRecords(zigzagPoints(glyphEdges, em, -em, 0));
+  Bits f;
+  f.u16(1).u8(0x08 | 0x04).u8(0).u8(1).raw("Z").u16(1);  // wide offsets and codes, one glyph
+  f.u32(8).u32(static_cast<uint32_t>(8 + glyph.size())).raw(glyph).u16('A');
+  Bits t;
+  t.u16(2).rect(16, 0, kWidth, 0, kHeight).u8(0x80 | 0x04 | 0x01).u8(0x01);  // text, colour, font; outlines
+  t.u16(1).u16(400).rgba(40, 160, 40, 255);
+  t.raw(QByteArray("", 1)).raw(QByteArray(copies, 'A') + QByteArray("", 1));
+  return frame(tag(75, f.bytes()) + tag(37, t.bytes()) + place(1, 2));
+}
+
+// `count` morph shapes of `edges` edges each, a zig-zag over the top half of the frame growing to the whole
+// height, each placed half way; compressed, as a file of many would not be read otherwise.
+inline QByteArray morphs(int count, int edges) {
+  Bits styles;
+  styles.u8(1).u8(0x00).rgba(200, 40, 40, 255).rgba(40, 40, 200, 255).u8(0);
+  const QByteArray start = styles.bytes() + outlineRecords(zigzagPoints(edges, kWidth, 20, kHeight / 2));
+  const QByteArray finish = outlineRecords(zigzagPoints(edges, kWidth, 20, kHeight - 20));
+  QByteArray tags;
+  for (int i = 0; i < count; ++i) {
+    const auto id = uint16_t(i + 1);
+    Bits m;
+    m.u16(id).rect(16, 0, kWidth, 0, kHeight).rect(16, 0, kWidth, 0, kHeight);
+    m.u32(static_cast<uint32_t>(start.size())).raw(start).raw(finish);
+    tags += tag(46, m.bytes()) + tag(26, Bits().u8(0x12).u16(id).u16(id).u16(32768).bytes());
+  }
+  return frame(tags, true);
 }
 
 // One shape of `spokes` thin triangles side by side from the top edge to the middle, every other one drawn from

@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
       {"zigzag-100k", [] { return h::zigzag(100'000); }},
       {"edges-1M", [] { return h::zigzag(1'000'000); }},
       {"spokes-200k", [] { return h::spokes(200'000); }},
+      // A glyph of 100,000 edges copied 10,000 times: a billion edges if every copy were drawn.
+      {"edittext-100k-glyph-x10000", [] { return h::editTextOfGlyph(100'000, 10'000); }},
+      // Morph shapes of 200,000 edges each (built again at every ratio), 2.4 M edges of the 4 M a movie may hold.
+      {"morphs-6x200k", [] { return h::morphs(6, 200'000); }},
       {"filtered-100x3", [] { return h::filtered(100, 1); }},
       {"filters-255", [] { return h::filtered(1, 85); }},
       {"lossless-60x64MiB", [] { return h::losslessBitmaps(60, 8192, 2047); }},

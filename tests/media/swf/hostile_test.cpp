@@ -38,6 +38,14 @@ bool crowdShows(const QImage& image, int row, int column) {
   return image.pixel(column * 20 + 7, row * 20 + 7) != qRgb(255, 255, 255);
 }
 
+// Whether any pixel of `area` is not white.
+bool inked(const QImage& image, const QRect& area) {
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (image.pixel(x, y) != qRgb(255, 255, 255)) return true;
+  return false;
+}
+
 int decodedBitmaps(const std::shared_ptr<const swf::Movie>& m, int count) {
   auto cache = swf::renderCacheOf(m);
   int decoded = 0;
@@ -92,6 +100,19 @@ TEST(SwfHostile, EachKindDrawsWithinItsBudget) {
        [](const auto& m) {
          EXPECT_FALSE(swf::Player(m).animates());
          draw(m, 2);
+       }},
+      {"morphs within the shape budget", hostile::morphs(2, 800), small,
+       [](const auto& m) { EXPECT_NE(draw(m).pixel(320, 100), qRgb(255, 255, 255)); }},
+      {"morphs past it: nothing of them", hostile::morphs(2, 1200), small,
+       [](const auto& m) { EXPECT_EQ(draw(m).pixel(320, 100), qRgb(255, 255, 255)); }},
+      {"an edit text of copies of a large glyph: those within a text's edges",
+       hostile::editTextOfGlyph(50'000, 6),
+       {},
+       [](const auto& m) {
+         // Glyphs 20 px wide, about 21 px apart from x = 2: four of 50,000 edges fit in one text.
+         const QImage image = draw(m);
+         EXPECT_TRUE(inked(image, QRect(2 + 3 * 21 + 4, 4, 12, 16)));
+         EXPECT_FALSE(inked(image, QRect(2 + 4 * 21 + 2, 0, 40, 30)));
        }},
       {"objects past those alive in a player: the rest are not placed", hostile::spriteCrowd(8, 8), fewObjects,
        [](const auto& m) {
@@ -176,5 +197,24 @@ TEST(SwfHostile, BitmapsPastADrawingsAllowanceComeInTheNextDrawings) {
     EXPECT_EQ(whole, expected);
     auto fresh = swf::parseMovie(bytes, swf::ReaderLimits{}, budget, nullptr);
     EXPECT_EQ(image, draw(fresh));
+  }
+}
+
+TEST(SwfHostile, EditTextGlyphsCountAgainstTheMoviesItems) {
+  // Each character of a field drawn in its embedded font costs the edges of its glyph (1,000 here), as many as one
+  // text draws at most: 200 copies cost what 400 do.
+  const struct {
+    int copies;
+    qsizetype maxItems;
+    bool readable;
+  } rows[] = {
+      {3, 10'000, true}, {20, 10'000, false}, {200, 210'000, true}, {400, 210'000, true}, {400, 190'000, false},
+  };
+  for (const auto& [copies, maxItems, readable] : rows) {
+    SCOPED_TRACE(testing::Message() << copies << " copies, " << maxItems << " items");
+    swf::ReaderLimits limits;
+    limits.maxItems = maxItems;
+    EXPECT_EQ(swf::parseMovie(hostile::editTextOfGlyph(1000, copies), limits, swf::RenderBudget{}) != nullptr,
+              readable);
   }
 }
