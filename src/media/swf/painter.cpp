@@ -118,7 +118,38 @@ struct Painter::Impl {
     if (auto g = player_->cache->geometry(*o.ref, o.at.ratio)) {  // no bitmap needed: the paths only
       out.addPath(here.map(g->coverage()));
     } else if (o.sprite) {
-      for (const auto& [depth, child] : o.sprite->list) maskPath(child, here, out, nesting + 1);
+      maskList(*o.sprite, here, out, nesting + 1);
+    }
+  }
+
+  // What a sprite used as a mask covers: what it shows, so that its children under a clip layer of their own count
+  // only inside that layer, and the clip layer itself not at all.
+  void maskList(const TimelineState& s, const QTransform& t, QPainterPath& out, int nesting) {
+    struct Clip {
+      uint16_t until;
+      QPainterPath area;
+    };
+    std::vector<Clip> clips;
+    for (const auto& [depth, child] : s.list) {
+      std::erase_if(clips, [d = depth](const Clip& c) { return c.until < d; });
+      if (child.at.clipDepth > depth) {
+        Clip c{child.at.clipDepth, {}};
+        c.area.setFillRule(Qt::WindingFill);
+        maskPath(child, t, c.area, nesting);
+        clips.push_back(std::move(c));
+        continue;
+      }
+      if (child.at.clipDepth) continue;  // a mask that masks nothing
+      if (clips.empty()) {
+        maskPath(child, t, out, nesting);
+        continue;
+      }
+      QPainterPath part;
+      part.setFillRule(Qt::WindingFill);
+      maskPath(child, t, part, nesting);
+      for (const Clip& c : clips) part = part.intersected(c.area);
+      out = out.united(part);
+      out.setFillRule(Qt::WindingFill);
     }
   }
 

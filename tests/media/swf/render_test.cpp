@@ -123,6 +123,21 @@ TEST(SwfMasks, MasksClipTheirDepthsOnlyAndNest) {
       {"nested: the inner mask inside the outer",
        placeMask(1, 1, 9) + placeMask(2, 4, 9, 50, 50) + place(3, 2),
        {{{4, 4}, 0x0000FF}, {{1, 1}, 0xFFFFFF}, {{8, 8}, 0xFFFFFF}}},
+      // Shape 1 at 5..15 px masks the sprite's square inside it, and the sprite is masked by shape 1 at 0..10 px:
+      // the square shows at 5..10 px only.
+      {"a masked sprite's own mask, inside the outer one",
+       placeMask(1, 1, 3) + sprite(5, 1, placeMask(1, 1, 2, 100, 100) + place(2, 2) + showFrame() + end()) +
+           place(2, 5),
+       {{{7, 7}, 0x0000FF}, {{2, 2}, 0xFFFFFF}, {{12, 12}, 0xFFFFFF}, {{12, 7}, 0xFFFFFF}}},
+      // The mask is a sprite that shows shape 1 through a clip layer of its own, at 5..10 px: only that masks.
+      {"a mask whose content is masked",
+       sprite(7, 1, placeMask(1, 1, 2, 100, 100) + place(2, 1) + showFrame() + end()) + placeMask(1, 7, 3) +
+           place(2, 2),
+       {{{7, 7}, 0x0000FF}, {{2, 2}, 0xFFFFFF}, {{12, 12}, 0xFFFFFF}, {{12, 7}, 0xFFFFFF}}},
+      {"a mask whose content is masked, masking a masked sprite",
+       sprite(7, 1, placeMask(1, 1, 2, 100, 100) + place(2, 1) + showFrame() + end()) + placeMask(1, 7, 3) +
+           sprite(5, 1, placeMask(1, 4, 2, 150, 150) + place(2, 2) + showFrame() + end()) + place(2, 5),
+       {{{8, 8}, 0x0000FF}, {{6, 6}, 0xFFFFFF}, {{2, 2}, 0xFFFFFF}, {{12, 12}, 0xFFFFFF}}},
       {"a mask that ends first stops first",
        placeMask(1, 4, 3) + placeMask(2, 1, 9) + place(5, 2),
        {{{2, 2}, 0x0000FF}, {{7, 7}, 0x0000FF}, {{15, 15}, 0xFFFFFF}}},
