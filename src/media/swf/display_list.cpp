@@ -53,10 +53,12 @@ void DisplayList::resetBudget() {
   replayed_ = 0;
 }
 
-// What a place command makes of the depth it names, as Flash Player does it: a place
-// without Move leaves a taken depth as it is; Move with a character swaps the
-// character only for one of the same kind (a shape for a shape, a sprite for a
-// sprite), otherwise it only changes the other attributes; Move alone modifies.
+// What a place command makes of the depth it names, as Flash Player does it. Move alone modifies what is there.
+// Move with a character replaces what is there by it, the new object keeping the old one's attributes where the
+// command gives none; but a sprite stays itself when a sprite would replace it, and a button when a button would:
+// the instance keeps its timeline or state and takes the other attributes only. The character already there
+// named again is no replacement either. A place without Move on a taken depth leaves it as it is, except in
+// files of SWF 5 and older, where it puts a new object there (the same character only takes the attributes).
 DisplayList::Outcome DisplayList::resolve(const Placement* existing, const PlaceCommand& c, Placement& out) const {
   if (!c.character) {
     if (!existing || !c.move) return Outcome::Ignored;
@@ -64,21 +66,28 @@ DisplayList::Outcome DisplayList::resolve(const Placement* existing, const Place
     applyAttributes(out, c);
     return Outcome::Modified;
   }
-  if (existing) {
-    if (!c.move) return Outcome::Ignored;
+  const bool oldPlaceReplaces = movie_->version <= kLastVersionPlaceReplaces;
+  if (existing && (c.move || oldPlaceReplaces)) {
     out = *existing;
     applyAttributes(out, c);
-    if (*c.character == existing->character) return Outcome::Modified;
-    const CharacterRef* now = find(existing->character);
-    const CharacterRef* next = find(*c.character);
-    if (now && next && now->kind != next->kind) return Outcome::Modified;
+    if (*c.character == existing->character || (c.move && keepsInstance(existing->character, *c.character)))
+      return Outcome::Modified;
+    if (!c.move) out = Placement{};
     out.character = *c.character;
+    applyAttributes(out, c);
     return Outcome::New;
   }
+  if (existing) return Outcome::Ignored;
   out = Placement{};
   out.character = *c.character;
   applyAttributes(out, c);
   return Outcome::New;
+}
+
+bool DisplayList::keepsInstance(uint16_t now, uint16_t next) const {
+  const CharacterRef* a = find(now);
+  const CharacterRef* b = find(next);
+  return a && b && a->kind == b->kind && (a->kind == CharacterKind::Sprite || a->kind == CharacterKind::Button);
 }
 
 // A new object on the list of `parent`.

@@ -25,6 +25,8 @@ constexpr int kMaxNesting = 24;
 constexpr int kMaxActionLists = 256;
 constexpr int64_t kMaxReplayedCommands = 200000;
 constexpr size_t kMaxDeferred = 4096;
+// Up to this version a place without Move on a taken depth replaces what is there.
+constexpr int kLastVersionPlaceReplaces = 5;
 
 struct TimelineState;
 
@@ -137,6 +139,9 @@ class DisplayList {
   const CharacterRef* find(uint16_t id) const { return movie_->find(id); }
   bool roomForObject() const { return objects_ < limits_.objects; }
   Outcome resolve(const Placement* existing, const PlaceCommand& c, Placement& out) const;
+  // Whether Move with character `next` keeps the object of character `now` (a sprite over a sprite, a button over
+  // a button).
+  bool keepsInstance(uint16_t now, uint16_t next) const;
   DisplayObject create(const Placement& at, TimelineState& parent, int nesting);
   void rebuild(TimelineState& s, std::map<uint16_t, Placement>& wanted, int nesting);
   std::unique_ptr<TimelineState> instantiate(const CharacterRef* ref, TimelineState& parent, int nesting);

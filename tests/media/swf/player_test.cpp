@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "actions.h"
 #include "bytes.h"
 #include "painting.h"
 #include "swf.h"
@@ -402,23 +403,59 @@ TEST(SwfChanges, PaintSkipsWhatLiesOutsideTheClip) {
 }
 
 TEST(SwfDisplay, PlacingRulesAsFlashApplies) {
-  const QByteArray shapes = squareShape(1, 0, 0, 200, 255, 0, 0) + squareShape(2, 0, 0, 200, 0, 0, 255) +
-                            sprite(3, 1, place(1, 2) + showFrame() + end());  // a sprite showing the blue square
-  auto replace = [](uint16_t depth, uint16_t id) { return tag(26, Bits().u8(0x03).u16(depth).u16(id).bytes()); };
+  // A 20 x 10 px movie: red and blue 10 px squares (shapes 1, 2), sprites and buttons showing them at their origin,
+  // and a sprite that shows red on its first frame and blue on its second.
+  const QByteArray characters =
+      squareShape(1, 0, 0, 200, 255, 0, 0) + squareShape(2, 0, 0, 200, 0, 0, 255) +
+      sprite(3, 1, place(1, 2) + showFrame() + end()) + sprite(4, 1, place(1, 1) + showFrame() + end()) +
+      button2(5, 1, 1, 1, 1, {}) + button2(6, 2, 2, 2, 2, {}) +
+      sprite(7, 2, place(1, 1) + showFrame() + removeDepth(1) + place(1, 2) + showFrame() + end());
+  // PlaceObject2 with Move and a character: the character `id` at `depth`, moved to (tx, 0).
+  auto replace = [](uint16_t depth, uint16_t id, int32_t tx = 0) {
+    return tag(26, Bits().u8(0x07).u16(depth).u16(id).ub(0, 2).ub(20, 5).sb(tx, 20).sb(0, 20).bytes());
+  };
+  const uint32_t red = 0xFF0000, blue = 0x0000FF, white = 0xFFFFFF;
   const struct {
     const char* name;
-    QByteArray tags;
-    QRgb shows;
+    QByteArray first, second;                 // the tags of frames 0 and 1; frame 1 is shown when it has any
+    std::vector<std::pair<int, QRgb>> shows;  // at (x, 5)
+    int version = 6;
   } cases[] = {
-      {"a place without move leaves a taken depth", place(1, 1) + place(1, 2), 0xFF0000},
-      {"move with a character of the same kind replaces", place(1, 1) + replace(1, 2), 0x0000FF},
-      {"move with a sprite over a shape keeps the shape", place(1, 1) + replace(1, 3), 0xFF0000},
-      {"removing an empty depth is harmless", removeDepth(7) + place(1, 1), 0xFF0000},
-      {"the first background colour counts", background(0, 255, 0), 0x00FF00},
+      {"a place without move leaves a taken depth", place(1, 1) + place(1, 2), {}, {{5, red}}},
+      {"move with a character of the same kind replaces", place(1, 1) + replaceWith(1, 2), {}, {{5, blue}}},
+      {"removing an empty depth is harmless", removeDepth(7) + place(1, 1), {}, {{5, red}}},
+      {"the first background colour counts", background(0, 255, 0), {}, {{5, 0x00FF00}}},
+      // A shape gives way to any character, the new one taking the old one's matrix unless given one.
+      {"a shape replaced by a shape", place(1, 1), replace(1, 2, 200), {{5, white}, {15, blue}}},
+      {"a shape replaced by a sprite", place(1, 1), replace(1, 3, 200), {{5, white}, {15, blue}}},
+      {"a shape replaced, keeping its matrix", place(1, 1, 200, 0), replaceWith(1, 3), {{5, white}, {15, blue}}},
+      // A sprite or a button is not replaced by another of its kind: Flash Player keeps the instance (its
+      // timeline, its state) and takes only the new matrix, colour transform and ratio.
+      {"a sprite over a sprite keeps the old one, moved", place(1, 4), replace(1, 3, 200), {{5, white}, {15, red}}},
+      {"a button over a button keeps the old one, moved", place(1, 5), replace(1, 6, 200), {{5, white}, {15, red}}},
+      // Across kinds the place does what the format says: the new character replaces the old.
+      {"a sprite replaced by a shape", place(1, 4), replace(1, 2, 200), {{5, white}, {15, blue}}},
+      {"a button replaced by a sprite", place(1, 5), replace(1, 3, 200), {{5, white}, {15, blue}}},
+      // Without Move a taken depth is left as it is from SWF 6 on; files of SWF 5 and older, whose PlaceObject
+      // has no Move flag, replace what is there by the new character, which takes only the attributes given.
+      {"a place without move over a shape, SWF 6", place(1, 1), place(1, 2, 200), {{5, red}, {15, white}}},
+      {"a place without move over a shape, SWF 5", place(1, 1), place(1, 2, 200), {{5, white}, {15, blue}}, 5},
+      {"a place without move over a sprite, SWF 5", place(1, 4), place(1, 3, 200), {{5, white}, {15, blue}}, 5},
+      // The character already there placed again: the object stays, a sprite on the frame it has reached
+      // (blue); in SWF 5 it takes the new attributes.
+      {"a sprite placed twice at one depth, SWF 6", place(1, 7), place(1, 7, 200), {{5, blue}, {15, white}}},
+      {"a sprite placed twice at one depth, SWF 5", place(1, 7), place(1, 7, 200), {{5, white}, {15, blue}}, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    swf::Player player(parse(movie(shapes + c.tags + background(9, 9, 9) + showFrame() + end(), 200, 200)));
-    EXPECT_EQ(paint(player, 10, 10).pixel(5, 5) & 0xFFFFFF, c.shows) << hex(paint(player, 10, 10).pixel(5, 5));
+    QByteArray bytes =
+        movie(characters + c.first + background(255, 255, 255) + showFrame() + c.second + showFrame() + end(), 400, 200,
+              12 << 8, 2);
+    bytes[3] = static_cast<char>(c.version);
+    swf::Player player(parse(bytes));
+    if (!c.second.isEmpty()) player.advance();
+    const QImage img = paint(player, 20, 10);
+    for (const auto& [x, want] : c.shows)
+      EXPECT_EQ(img.pixel(x, 5) & 0xFFFFFF, want) << x << " " << hex(img.pixel(x, 5));
   }
 }
