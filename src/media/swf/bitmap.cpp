@@ -1,5 +1,7 @@
 #include "bitmap.h"
 
+#include <zlib.h>
+
 #include <QBuffer>
 #include <QImageReader>
 #include <algorithm>
@@ -111,24 +113,6 @@ QImage decodeJpeg(const Bitmap& b, const std::vector<uint8_t>& tables, const Rea
   return image;
 }
 
-// 32-bit pixels, inflated straight into the image, whose rows are as long as the stored ones, and turned into its
-// pixels where they lie: a large bitmap costs one image instead of two.
-QImage decodeTrueColour(const Bitmap& b, size_t w, size_t h, bool alpha) {
-  QImage image(static_cast<int>(w), static_cast<int>(h), QImage::Format_ARGB32_Premultiplied);
-  const size_t need = w * 4 * h;
-  if (image.isNull() || size_t(image.bytesPerLine()) != w * 4) return {};
-  if (detail::inflateZlibInto(b.data, std::span<uint8_t>(image.bits(), need)) != static_cast<qint64>(need)) return {};
-  for (size_t y = 0; y < h; ++y) {
-    auto* row = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
-    for (size_t x = 0; x < w; ++x) {
-      uint8_t p[4];
-      std::memcpy(p, &row[x], 4);
-      row[x] = alpha ? premultiplied(p[0], p[1], p[2], p[3]) : qRgb(p[1], p[2], p[3]);
-    }
-  }
-  return image;
-}
-
 QImage decodeLossless(const Bitmap& b, const ReaderLimits& limits) {
   const size_t w = b.width, h = b.height;
   if (!sizeAllowed(b.width, b.height, limits)) return {};
@@ -149,7 +133,11 @@ QImage decodeLossless(const Bitmap& b, const ReaderLimits& limits) {
       return {};
   }
   const size_t need = table + stride * h;
-  if (b.losslessFormat == 5) return decodeTrueColour(b, w, h, alpha);
+  if (b.losslessFormat == 5) {
+    LosslessInflate whole(b);
+    whole.step(static_cast<qint64>(need));
+    return whole.take();
+  }
   QByteArray raw;
   if (!detail::inflateZlib(b.data, need, raw) || static_cast<size_t>(raw.size()) < need) return {};
   const auto* d = reinterpret_cast<const uint8_t*>(raw.constData());
@@ -183,6 +171,69 @@ QImage decodeLossless(const Bitmap& b, const ReaderLimits& limits) {
 }
 
 }  // namespace
+
+bool LosslessInflate::suits(const Bitmap& bitmap, const ReaderLimits& limits) {
+  return bitmap.format != BitmapFormat::Jpeg && bitmap.losslessFormat == 5 &&
+         sizeAllowed(bitmap.width, bitmap.height, limits);
+}
+
+// The pixels are inflated straight into the image, whose rows are as long as the stored ones, and turned into its
+// pixels where they lie: a large bitmap costs one image instead of two.
+LosslessInflate::LosslessInflate(const Bitmap& bitmap)
+    : image_(bitmap.width, bitmap.height, QImage::Format_ARGB32_Premultiplied),
+      alpha_(bitmap.format == BitmapFormat::Lossless2),
+      stream_(std::make_unique<z_stream_s>()),
+      need_(size_t(bitmap.width) * 4 * size_t(bitmap.height)) {
+  std::memset(stream_.get(), 0, sizeof(z_stream_s));
+  if (image_.isNull() || size_t(image_.bytesPerLine()) != size_t(bitmap.width) * 4 ||
+      inflateInit(stream_.get()) != Z_OK) {
+    fail();
+    return;
+  }
+  streaming_ = true;
+  stream_->next_in = const_cast<Bytef*>(bitmap.data.data());
+  stream_->avail_in = static_cast<uInt>(bitmap.data.size());
+}
+
+LosslessInflate::~LosslessInflate() {
+  if (streaming_) inflateEnd(stream_.get());
+}
+
+void LosslessInflate::fail() {
+  failed_ = true;
+  image_ = {};
+  if (streaming_) inflateEnd(stream_.get());
+  streaming_ = false;
+}
+
+bool LosslessInflate::step(qint64 bytes) {
+  if (failed_ || done_ == need_) return true;
+  const size_t slice = std::min(need_ - done_, static_cast<size_t>(std::max<qint64>(bytes, 1)));
+  stream_->next_out = image_.bits() + done_;
+  stream_->avail_out = static_cast<uInt>(slice);
+  const int rc = inflate(stream_.get(), Z_SYNC_FLUSH);
+  done_ += slice - stream_->avail_out;
+  const size_t w = static_cast<size_t>(image_.width());
+  const int rows = static_cast<int>(done_ / (w * 4));
+  for (; rowsDone_ < rows; ++rowsDone_) {
+    auto* row = reinterpret_cast<QRgb*>(image_.scanLine(rowsDone_));
+    for (size_t x = 0; x < w; ++x) {
+      uint8_t p[4];
+      std::memcpy(p, &row[x], 4);
+      row[x] = alpha_ ? premultiplied(p[0], p[1], p[2], p[3]) : qRgb(p[1], p[2], p[3]);
+    }
+  }
+  if (done_ == need_) {
+    inflateEnd(stream_.get());
+    streaming_ = false;
+    return true;
+  }
+  // Short of the slice: the data ended (or is corrupt) before the pixels did.
+  if (stream_->avail_out > 0 || (rc != Z_OK && rc != Z_BUF_ERROR)) fail();
+  return failed_;
+}
+
+QImage LosslessInflate::take() { return failed_ || done_ != need_ ? QImage() : std::move(image_); }
 
 QByteArray joinJpeg(const std::vector<uint8_t>& tables, const std::vector<uint8_t>& data) {
   QByteArray out("\xFF\xD8", 2);

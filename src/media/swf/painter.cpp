@@ -398,7 +398,8 @@ void Painter::Impl::paint(const Player::Impl& player, QPainter& p, const QRectF&
   fillWork = filterWork = 0;
   complete = true;
   decode = deadline.isForever() ? DecodeAllowance::unbounded()
-                                : DecodeAllowance{player.cache->budget().decodedBytesPerDrawing};
+                                : DecodeAllowance{player.cache->budget().decodedBytesPerDrawing, false, false,
+                                                  player.cache->budget().inflatedBytesPerDrawing};
   // A clip of several rectangles is painted one rectangle at a time: through a single
   // rectangle the painter blends edges exactly as without a clip, so a repainted area
   // (see repaintArea) matches a full drawing to the last bit.

@@ -12,8 +12,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
+#include "bitmap.h"
 #include "model.h"
 
 class QPainter;
@@ -118,6 +120,9 @@ struct RenderBudget {
   // take about a tenth of a second; the rest wait for the next drawings. A frame of a real movie needs far less
   // (a 640 x 480 picture is 1.2 MiB), and is drawn whole at once.
   qint64 decodedBytesPerDrawing = qint64{16} * 1024 * 1024;
+  // Of large lossless bitmaps, what one such drawing inflates at most (about 0.05 s): a 32 MiB one comes over
+  // eight drawings, its zlib stream kept between them.
+  qint64 inflatedBytesPerDrawing = qint64{4} * 1024 * 1024;
   // Edges of one shape, morph shape at a ratio, or text's glyphs together.
   size_t shapeEdges = 500'000;
   // Edges of all the shapes and texts built, together (morph shapes are built again as their ratio changes).
@@ -138,7 +143,10 @@ struct DecodeAllowance {
   qint64 bytes = 0;         // pixel bytes (as declared) still to be decoded in this drawing
   bool decodedAny = false;  // the first bitmap of a drawing is decoded whatever its size, so that each goes on
   bool deferred = false;    // a bitmap was left for a later drawing: this one is not whole
-  static DecodeAllowance unbounded() { return {std::numeric_limits<qint64>::max(), false, false}; }
+  // Of 32-bit lossless bitmaps, the bytes still to be inflated in this drawing, a slice of one at a time (see
+  // LosslessInflate); none: each inflated whole.
+  std::optional<qint64> inflateBytes;
+  static DecodeAllowance unbounded() { return {std::numeric_limits<qint64>::max(), false, false, std::nullopt}; }
 };
 
 // The geometry of a movie's characters, each built when first met and kept with the movie; bitmaps are decoded
@@ -164,6 +172,8 @@ class RenderCache {
   std::shared_ptr<const Built> build(Shape shape, bool keptForGood, DecodeAllowance* decode, bool& missing) const;
   bool affordable(const Shape& shape, bool keptForGood) const;
   const QImage* bitmapLocked(uint16_t id) const;
+  const QImage* inflateWithin(uint32_t index, DecodeAllowance& decode, bool& missing) const;
+  bool inflateSome(uint32_t index, qint64 bytes, qint64* used = nullptr) const;
   BitmapLookup lookupWithin(DecodeAllowance* decode, bool& missing) const;
   qint64 declaredBytes(uint32_t index) const;
   std::shared_ptr<const Built> morphAt(uint32_t index, uint16_t ratio, DecodeAllowance* decode) const;
@@ -175,6 +185,7 @@ class RenderCache {
   mutable size_t edgesLeft_;
   mutable std::vector<std::unique_ptr<QImage>> bitmaps_;  // null until decoded
   mutable std::vector<qint64> declared_;                  // pixel bytes each bitmap declares, -1 until read
+  mutable std::map<uint32_t, std::unique_ptr<LosslessInflate>> inflating_;  // bitmaps part inflated
   mutable std::vector<std::shared_ptr<const ShapeGeometry>> shapes_;
   mutable std::vector<bool> shapeLacksBitmaps_;  // built while some of its bitmaps were not decoded yet
   mutable std::vector<std::shared_ptr<const Built>> texts_, editTexts_;

@@ -140,12 +140,12 @@ qint64 RenderCache::declaredBytes(uint32_t index) const {
 }
 
 // Decoded when first drawn, within what is left of the movie's pixel budget, which the size the bitmap declares
-// is taken from before decoding it.
+// is taken from before decoding it; a 32-bit lossless one is inflated to its end from where its stream stands.
 const QImage* RenderCache::bitmapLocked(uint16_t id) const {
   const CharacterRef* ref = movie_->find(id);
   if (!ref || ref->kind != CharacterKind::Bitmap || ref->index >= bitmaps_.size()) return nullptr;
   auto& image = bitmaps_[ref->index];
-  if (!image) {
+  if (!image && !inflateSome(ref->index, std::numeric_limits<qint64>::max())) {
     ReaderLimits limits;
     limits.maxBitmapBytes = std::min(limits.maxBitmapBytes, pixelBytesLeft_);
     const qint64 declared = declaredBytes(ref->index);
@@ -165,6 +165,9 @@ BitmapLookup RenderCache::lookupWithin(DecodeAllowance* decode, bool& missing) c
   return [this, decode, &missing](uint16_t id) -> const QImage* {
     const CharacterRef* ref = movie_->find(id);
     if (!ref || ref->kind != CharacterKind::Bitmap || ref->index >= bitmaps_.size()) return nullptr;
+    if (!bitmaps_[ref->index] && decode && decode->inflateBytes &&
+        LosslessInflate::suits(movie_->bitmaps[ref->index], ReaderLimits{}))
+      return inflateWithin(ref->index, *decode, missing);
     if (!bitmaps_[ref->index]) {
       const qint64 bytes = declaredBytes(ref->index);
       if (!decode || (decode->decodedAny && bytes > decode->bytes)) {
@@ -177,6 +180,54 @@ BitmapLookup RenderCache::lookupWithin(DecodeAllowance* decode, bool& missing) c
     }
     return bitmapLocked(id);
   };
+}
+
+// A 32-bit lossless bitmap in a drawing that must end in time: a slice of it inflated, within what is left of the
+// drawing's allowance (the first bitmap of a drawing goes on whatever is left), the rest in the next drawings.
+const QImage* RenderCache::inflateWithin(uint32_t index, DecodeAllowance& decode, bool& missing) const {
+  const qint64 slice = std::min(*decode.inflateBytes, decode.decodedAny ? decode.bytes : *decode.inflateBytes);
+  decode.decodedAny = true;
+  qint64 used = 0;
+  const bool whole = slice > 0 && inflateSome(index, slice, &used);
+  *decode.inflateBytes -= used;
+  decode.bytes -= std::min(used, decode.bytes);
+  if (!whole) {
+    missing = true;
+    decode.deferred = true;
+    return nullptr;
+  }
+  return bitmaps_[index]->isNull() ? nullptr : bitmaps_[index].get();
+}
+
+// Inflates up to `bytes` more of a 32-bit lossless bitmap, started within what is left of the movie's pixel budget
+// (and charged at its declared size then); true once the bitmap is decoded or known to draw nothing. False for
+// other bitmaps, decoded whole by bitmapLocked. `used`, when given, is set to the bytes inflated.
+bool RenderCache::inflateSome(uint32_t index, qint64 bytes, qint64* used) const {
+  const Bitmap& b = movie_->bitmaps[index];
+  auto& image = bitmaps_[index];
+  if (image) return true;
+  auto& pending = inflating_[index];
+  if (!pending) {
+    if (!LosslessInflate::suits(b, ReaderLimits{})) {
+      inflating_.erase(index);
+      return false;
+    }
+    const qint64 declared = declaredBytes(index);
+    if (declared > pixelBytesLeft_) {
+      inflating_.erase(index);
+      image = std::make_unique<QImage>();
+      return true;
+    }
+    pixelBytesLeft_ -= declared;
+    pending = std::make_unique<LosslessInflate>(b);
+  }
+  const qint64 before = pending->inflated();
+  const bool done = pending->step(bytes);
+  if (used) *used = pending->inflated() - before;
+  if (!done) return false;
+  image = std::make_unique<QImage>(pending->take());
+  inflating_.erase(index);
+  return true;
 }
 
 std::shared_ptr<const RenderCache::Built> RenderCache::build(Shape shape, bool keptForGood, DecodeAllowance* decode,

@@ -168,20 +168,25 @@ TEST(SwfHostile, ActionListsShareOneAllowanceOfSteps) {
 }
 
 TEST(SwfHostile, BitmapsPastADrawingsAllowanceComeInTheNextDrawings) {
-  // A drawing that must end in time decodes about 16 KiB: of four 64 x 64 bitmaps (16 KiB each) each drawing
-  // decodes the next, and is not whole until the last; four 8 x 8 ones are all decoded by the first. The last
-  // drawing is the same as one without a deadline.
-  swf::RenderBudget budget;
-  budget.decodedBytesPerDrawing = 20 * 1024;
+  // A drawing that must end in time decodes about 20 KiB here: four 64 x 64 bitmaps (16 KiB each) come over four
+  // drawings, the last not whole until the fourth; four 8 x 8 ones are all decoded by the first. The last drawing
+  // is the same as one without a deadline.
+  swf::RenderBudget allowance;
+  allowance.decodedBytesPerDrawing = 20 * 1024;
+  // One 64 x 64 lossless bitmap inflated 5 KiB a drawing: whole in the fourth.
+  swf::RenderBudget slices;
+  slices.inflatedBytesPerDrawing = 5 * 1024;
   const struct {
     const char* kind;
     QByteArray bytes;
+    swf::RenderBudget budget;
     std::vector<bool> whole;
   } rows[] = {
-      {"64 x 64 lossless", hostile::losslessBitmaps(4, 64, 64), {false, false, false, true}},
-      {"8 x 8 JPEG", hostile::declaredJpegs(4, 8, 8), {true, true, true, true}},
+      {"64 x 64 lossless", hostile::losslessBitmaps(4, 64, 64), allowance, {false, false, false, true}},
+      {"8 x 8 JPEG", hostile::declaredJpegs(4, 8, 8), allowance, {true, true, true, true}},
+      {"64 x 64 lossless inflated in slices", hostile::losslessBitmaps(1, 64, 64), slices, {false, false, false, true}},
   };
-  for (const auto& [kind, bytes, expected] : rows) {
+  for (const auto& [kind, bytes, budget, expected] : rows) {
     SCOPED_TRACE(kind);
     auto m = swf::parseMovie(bytes, swf::ReaderLimits{}, budget, nullptr);
     ASSERT_NE(m, nullptr);
