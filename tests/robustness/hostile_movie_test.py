@@ -51,10 +51,20 @@ def launch(display, folder):
                             stderr=subprocess.DEVNULL)
 
 
-def open_story(display, kind):
+def shown(display):
+    """The titles of the windows shown, for telling why one did not show."""
+    ids = display.xdotool("search", "--onlyvisible", "--name", ".").stdout.split()
+    return [display.xdotool("getwindowname", i).stdout.strip() for i in ids]
+
+
+def open_story(display, kind, proc):
     """The story window and the seconds from the click to its showing, or None."""
     menu = display.find(MENU)
-    check(f"{kind}: the menu opens", menu is not None)
+    why = ""
+    if menu is None:  # a program that ended, or one whose window has another title
+        state = "running" if proc.poll() is None else f"ended with {proc.returncode}"
+        why = f"the program {state}, windows shown: {shown(display)}"
+    check(f"{kind}: the menu opens", menu is not None, why)
     if menu is None:
         return None, None
     x, y, _, _ = display.geometry(menu)
@@ -70,7 +80,7 @@ def open_story(display, kind):
 def story_screen(a, display, folder, kind):
     proc = launch(display, folder)
     try:
-        story, opened = open_story(display, kind)
+        story, opened = open_story(display, kind, proc)
         if story is None:
             return
         display.xdotool("windowfocus", "--sync", story)
@@ -114,7 +124,7 @@ def terminated(display, folder, kind):
     """F11 as soon as the story shows, and SIGTERM once it is answered: the program ends by itself."""
     proc = launch(display, folder)
     try:
-        story, _ = open_story(display, kind)
+        story, _ = open_story(display, kind, proc)
         if story is None:
             return
         display.xdotool("windowfocus", "--sync", story)
