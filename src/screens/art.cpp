@@ -28,6 +28,9 @@ void installArt() {
     if (!QFontDatabase::hasFamily(s.family)) QFontDatabase::addApplicationFont(s.file);
     QFont::insertSubstitution(s.wanted, s.family);
   }
+  // The captions' typeface, made for early readers: the system's when it has one, otherwise the program's own copy.
+  if (!QFontDatabase::hasFamily(QStringLiteral("Andika")))
+    QFontDatabase::addApplicationFont(QStringLiteral(":/picture-fonts/Andika-Regular.ttf"));
   ui::Panel::fontFamily = QStringLiteral("Comic Sans MS");  // the panels speak as the game's labels do
 }
 

@@ -24,7 +24,7 @@ const QColor kEdge(0x5D, 0x40, 0x37, 0x60);
 const QColor kText(0x21, 0x1A, 0x17);
 
 QFont bandFont(qreal pixels) {
-  QFont f(QStringLiteral("Andika"));  // registered by the program from its own resources, so always there
+  QFont f(QStringLiteral("Andika"));  // the system's, or the copy the game brings
   f.setPixelSize(std::max(1, int(std::lround(pixels))));
   f.setStyleStrategy(QFont::PreferAntialias);
   return f;
