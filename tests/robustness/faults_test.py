@@ -87,11 +87,7 @@ def failed_save_goes_on(name, code, dumps, err, cause=None):
     check(f"{name}: the game goes on to the score screen", "frmSkorlar" in d["loaded"], str(d["loaded"]))
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--sim", required=True)
-    sim = ap.parse_args().sim
-
+def garbage_file(sim):
     with tempfile.TemporaryDirectory() as folder:
         garbage = bytes(range(256)) * 3 + b'\x00"\r\n,,,"\xff' * 50
         with open(os.path.join(folder, "skor.dat"), "wb") as f:
@@ -105,6 +101,8 @@ def main():
         check("garbage skor.dat: rewritten whole after a top-ten entry", len(lines) == 11 and lines[-1] == b""
               and all(l.startswith(b'"') for l in lines[:10]), repr(lines[:3]))
 
+
+def one_long_line(sim):
     with tempfile.TemporaryDirectory() as folder:
         # One line of 100 MB: a sparse file, so that it takes no room.
         path = os.path.join(folder, "skor.dat")
@@ -123,6 +121,8 @@ def main():
               len(names) == 1 and names[0].startswith("xxxx") and names[0].endswith("…"), str(names)[:200])
         check("100 MB skor.dat: rewritten whole after a top-ten entry", whole_file_with(path, b"Ali"))
 
+
+def folder_in_place_of_file(sim):
     with tempfile.TemporaryDirectory() as folder:
         os.mkdir(os.path.join(folder, "skor.dat"))
         code, dumps, err = run_sim(sim, folder, TOP_TEN)
@@ -130,6 +130,8 @@ def main():
                             "Skor dosyasının yerinde bir klasör var: " + os.path.join(folder, "skor.dat"))
         check("folder in place of skor.dat: the folder stays", os.path.isdir(os.path.join(folder, "skor.dat")))
 
+
+def folder_in_place_of_lock(sim):
     with tempfile.TemporaryDirectory() as folder:
         with open(os.path.join(folder, "skor.dat"), "wb") as f:
             f.write(OLD)
@@ -140,6 +142,8 @@ def main():
         check("folder in place of the lock file: the folder stays",
               os.path.isdir(os.path.join(folder, "skor.dat.lock")))
 
+
+def link_outside(sim):
     with tempfile.TemporaryDirectory() as folder, tempfile.TemporaryDirectory() as elsewhere:
         notes = os.path.join(elsewhere, "notlar.txt")
         note_bytes = b'"Eski",5\r\n' + "Alışveriş: ekmek, süt\n".encode() * 40
@@ -155,7 +159,8 @@ def main():
         check("skor.dat a link: the table it showed is kept", whole_file_with(path, b"Ali") and
               whole_file_with(path, b"Eski"))
 
-    unshare = can_unshare()
+
+def read_only_folder(sim, unshare):
     with tempfile.TemporaryDirectory() as folder:
         with open(os.path.join(folder, "skor.dat"), "wb") as f:
             f.write(OLD)
@@ -177,28 +182,45 @@ def main():
             with open(os.path.join(folder, "skor.dat"), "rb") as f:
                 check("read-only program folder: the old file is unchanged", f.read() == OLD)
 
+
+def full_disk(sim):
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "old"), "wb") as f:
+            f.write(OLD)
+        # Inside the namespace: a 64 KiB tmpfs over the folder, the old file copied in, the rest filled.
+        wrap = (f"cp '{folder}/old' /tmp/tarvelo-old-$$ && mount -t tmpfs -o size=64k none '{folder}' && "
+                f"cp /tmp/tarvelo-old-$$ '{folder}/skor.dat' && rm /tmp/tarvelo-old-$$ && "
+                f"(dd if=/dev/zero of='{folder}/fill' bs=1k 2>/dev/null || true)")
+        script = TOP_TEN + "show frmOyun\nclose frmOyun\n"
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+        inner = wrap + f" && '{sim}' --folder '{folder}'; code=$?; echo; cat '{folder}/skor.dat' | od -An -tx1 " \
+                       "| tr -d ' \\n'; echo; exit $code"
+        p = subprocess.run(["unshare", "-m", "sh", "-c", inner], input=script.encode(), capture_output=True,
+                           env=env)
+        out = p.stdout.decode().splitlines()
+        dumps = [json.loads(l) for l in out if l.startswith("{")]
+        failed_save_goes_on("full disk", p.returncode, dumps, p.stderr.decode(errors="replace"),
+                            "Diskte yer kalmadı: ")
+        check("full disk: the old file is unchanged", out and out[-1] == OLD.hex(), out[-1:] if out else "")
+        check("full disk: the program keeps running (a new game after the failed save)",
+              p.returncode == 0)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--sim", required=True)
+    sim = ap.parse_args().sim
+
+    garbage_file(sim)
+    one_long_line(sim)
+    folder_in_place_of_file(sim)
+    folder_in_place_of_lock(sim)
+    link_outside(sim)
+    unshare = can_unshare()
+    read_only_folder(sim, unshare)
     if os.geteuid() == 0 and unshare:
-        with tempfile.TemporaryDirectory() as folder:
-            with open(os.path.join(folder, "old"), "wb") as f:
-                f.write(OLD)
-            # Inside the namespace: a 64 KiB tmpfs over the folder, the old file copied in, the rest filled.
-            wrap = (f"cp '{folder}/old' /tmp/tarvelo-old-$$ && mount -t tmpfs -o size=64k none '{folder}' && "
-                    f"cp /tmp/tarvelo-old-$$ '{folder}/skor.dat' && rm /tmp/tarvelo-old-$$ && "
-                    f"(dd if=/dev/zero of='{folder}/fill' bs=1k 2>/dev/null || true)")
-            script = TOP_TEN + "show frmOyun\nclose frmOyun\n"
-            env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-            env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
-            inner = wrap + f" && '{sim}' --folder '{folder}'; code=$?; echo; cat '{folder}/skor.dat' | od -An -tx1 " \
-                           "| tr -d ' \\n'; echo; exit $code"
-            p = subprocess.run(["unshare", "-m", "sh", "-c", inner], input=script.encode(), capture_output=True,
-                               env=env)
-            out = p.stdout.decode().splitlines()
-            dumps = [json.loads(l) for l in out if l.startswith("{")]
-            failed_save_goes_on("full disk", p.returncode, dumps, p.stderr.decode(errors="replace"),
-                                "Diskte yer kalmadı: ")
-            check("full disk: the old file is unchanged", out and out[-1] == OLD.hex(), out[-1:] if out else "")
-            check("full disk: the program keeps running (a new game after the failed save)",
-                  p.returncode == 0)
+        full_disk(sim)
     else:
         print("skip full disk: needs root and a private mount namespace")
 

@@ -108,6 +108,97 @@ def options(program):
     check("--fullscreen=1 answered in Turkish", "seçeneği değer almaz" in r.stderr, r.stderr)
 
 
+def start_program(program, movies, folder, display):
+    """The program copied into `folder` with the movies and a full top-ten table, started full screen."""
+    for name in os.listdir(movies):
+        if name.endswith(".swf"):
+            shutil.copy2(os.path.join(movies, name), folder)
+    exe = os.path.join(folder, "tarvelo")
+    shutil.copy2(program, exe)
+    with open(os.path.join(folder, "skor.dat"), "wb") as f:
+        f.write(b"".join(b'"Test",32767\r\n' for _ in range(10)))
+    return subprocess.Popen([exe, "--fullscreen"], env=display.env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE)
+
+
+def full_screen_picture(display, menu, folder):
+    """The menu full screen: the bands, and the picture between them cut out into full.png (returned)."""
+    check("full screen: the window covers the screen exactly",
+          wait_geometry(display, menu, (0, 0, 1920, 1080)) == (0, 0, 1920, 1080))
+    full = os.path.join(folder, "full.png")
+    shot(display, full)
+    band = "srgb(32,32,32)"
+    check("the bands are one plain dark colour",
+          all(pixel(full, x, y) == band for x, y in ((0, 0), (239, 540), (100, 1079), (1680, 540), (1919, 1079))),
+          [pixel(full, x, y) for x, y in ((0, 0), (239, 540), (1680, 540))])
+    check("the picture starts at x = 240", pixel(full, 240, 540) != band and pixel(full, 1679, 540) != band)
+    subprocess.run(["convert", full, "-crop", "1440x1080+240+0", "+repage", full], check=True)
+    return full
+
+
+def window_picture(display, menu, folder, full):
+    """F11 to a window: its picture, blown up, is the full screen one, only less sharp."""
+    display.xdotool("windowfocus", "--sync", menu)
+    display.xdotool("key", "F11")
+    end = time.monotonic() + 5
+    while time.monotonic() < end and display.geometry(menu)[2:] != (640, 480):
+        time.sleep(0.05)
+    x, y, w, h = display.geometry(menu)
+    check("F11: back to a 640x480 window in the middle",
+          (w, h) == (640, 480) and abs(x - 640) <= 1 and abs(y - 300) <= 1, str((x, y, w, h)))
+    small = os.path.join(folder, "small.png")
+    shot(display, small, f"640x480+{x}+{y}")
+    blown = os.path.join(folder, "blown.png")
+    subprocess.run(["convert", small, "-resize", "1440x1080!", blown], check=True)
+    same = value(full, blown, "-compose", "difference", "-composite", "-colorspace", "gray")
+    check("full screen shows the window's picture, scaled", same < 0.04, f"mean difference {same:.4f}")
+    crisp, soft = sharpness(full), sharpness(blown)
+    print(f"     sharpness: full screen {crisp:.5f}, the window blown up {soft:.5f}")
+    check("full screen is sharper than the window blown up", crisp > 1.4 * soft, f"{crisp:.5f} vs {soft:.5f}")
+
+
+def scores_by_click(display, menu, proc, sim):
+    """F11 back to full screen; a click on the scaled scores button opens them, their close button closes them."""
+    display.xdotool("key", "F11")
+    check("F11 again: full screen", wait_geometry(display, menu, (0, 0, 1920, 1080)) == (0, 0, 1920, 1080))
+    # The middle of the fifth menu button (the scores), where the menu lays it out, on the scaled picture.
+    bx, by = button_centre(sim, 5)
+    click(display, 240 + int(bx * 2.25), int(by * 2.25))
+    scores = display.find(SCORES, 10)
+    check("a click at the scaled button opens its screen", scores is not None)
+    if scores:
+        check("a screen opened in full screen opens full screen",
+              wait_geometry(display, scores, (0, 0, 1920, 1080)) == (0, 0, 1920, 1080))
+        display.settle()
+        click(display, 1920 - 32, 32)
+        end = time.monotonic() + 10
+        while time.monotonic() < end and display.find(SCORES, 0.1):
+            time.sleep(0.05)
+        check("the close button closes the screen", display.find(SCORES, 0.1) is None)
+        check("the program goes on with the menu", proc.poll() is None)
+
+
+def close_from_menu(display, proc):
+    display.settle()
+    # On the menu the close button asks first ("Tarvelo kapatılsın mı?"): "Hayır" keeps the program, "Evet"
+    # (108..308 x 237..289 px of the picture, which starts at x = 240 at scale 2.25) ends it.
+    click(display, 1920 - 32, 32)
+    time.sleep(0.5)
+    yes = (round(240 + 208 * 2.25), round(263 * 2.25))
+    no = (round(240 + 432 * 2.25), round(263 * 2.25))
+    click(display, *no)
+    time.sleep(0.5)
+    check("the close button on the menu asks, and Hayır keeps the program", proc.poll() is None)
+    click(display, 1920 - 32, 32)
+    time.sleep(0.5)
+    click(display, *yes)
+    try:
+        code = proc.wait(timeout=20)
+        check("the close button on the menu ends the program with 0", code == 0, str(code))
+    except subprocess.TimeoutExpired:
+        check("the close button on the menu ends the program", False)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--program", required=True)
@@ -120,83 +211,15 @@ def main():
     display = Display("1920x1080")
     proc = None
     try:
-        for name in os.listdir(a.movies):
-            if name.endswith(".swf"):
-                shutil.copy2(os.path.join(a.movies, name), folder)
-        exe = os.path.join(folder, "tarvelo")
-        shutil.copy2(a.program, exe)
-        with open(os.path.join(folder, "skor.dat"), "wb") as f:
-            f.write(b"".join(b'"Test",32767\r\n' for _ in range(10)))
-        proc = subprocess.Popen([exe, "--fullscreen"], env=display.env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.PIPE)
+        proc = start_program(a.program, a.movies, folder, display)
         menu = display.find(MENU)
         check("the menu opens", menu is not None)
         if menu is None:
             return
-        check("full screen: the window covers the screen exactly",
-              wait_geometry(display, menu, (0, 0, 1920, 1080)) == (0, 0, 1920, 1080))
-        full = os.path.join(folder, "full.png")
-        shot(display, full)
-        band = "srgb(32,32,32)"
-        check("the bands are one plain dark colour",
-              all(pixel(full, x, y) == band for x, y in ((0, 0), (239, 540), (100, 1079), (1680, 540), (1919, 1079))),
-              [pixel(full, x, y) for x, y in ((0, 0), (239, 540), (1680, 540))])
-        check("the picture starts at x = 240", pixel(full, 240, 540) != band and pixel(full, 1679, 540) != band)
-        subprocess.run(["convert", full, "-crop", "1440x1080+240+0", "+repage", full], check=True)
-
-        display.xdotool("windowfocus", "--sync", menu)
-        display.xdotool("key", "F11")
-        end = time.monotonic() + 5
-        while time.monotonic() < end and display.geometry(menu)[2:] != (640, 480):
-            time.sleep(0.05)
-        x, y, w, h = display.geometry(menu)
-        check("F11: back to a 640x480 window in the middle",
-              (w, h) == (640, 480) and abs(x - 640) <= 1 and abs(y - 300) <= 1, str((x, y, w, h)))
-        small = os.path.join(folder, "small.png")
-        shot(display, small, f"640x480+{x}+{y}")
-        blown = os.path.join(folder, "blown.png")
-        subprocess.run(["convert", small, "-resize", "1440x1080!", blown], check=True)
-        same = value(full, blown, "-compose", "difference", "-composite", "-colorspace", "gray")
-        check("full screen shows the window's picture, scaled", same < 0.04, f"mean difference {same:.4f}")
-        crisp, soft = sharpness(full), sharpness(blown)
-        print(f"     sharpness: full screen {crisp:.5f}, the window blown up {soft:.5f}")
-        check("full screen is sharper than the window blown up", crisp > 1.4 * soft, f"{crisp:.5f} vs {soft:.5f}")
-
-        display.xdotool("key", "F11")
-        check("F11 again: full screen", wait_geometry(display, menu, (0, 0, 1920, 1080)) == (0, 0, 1920, 1080))
-        # The middle of the fifth menu button (the scores), where the menu lays it out, on the scaled picture.
-        bx, by = button_centre(a.sim, 5)
-        click(display, 240 + int(bx * 2.25), int(by * 2.25))
-        scores = display.find(SCORES, 10)
-        check("a click at the scaled button opens its screen", scores is not None)
-        if scores:
-            check("a screen opened in full screen opens full screen",
-                  wait_geometry(display, scores, (0, 0, 1920, 1080)) == (0, 0, 1920, 1080))
-            display.settle()
-            click(display, 1920 - 32, 32)
-            end = time.monotonic() + 10
-            while time.monotonic() < end and display.find(SCORES, 0.1):
-                time.sleep(0.05)
-            check("the close button closes the screen", display.find(SCORES, 0.1) is None)
-            check("the program goes on with the menu", proc.poll() is None)
-        display.settle()
-        # On the menu the close button asks first ("Tarvelo kapatılsın mı?"): "Hayır" keeps the program, "Evet"
-        # (108..308 x 237..289 px of the picture, which starts at x = 240 at scale 2.25) ends it.
-        click(display, 1920 - 32, 32)
-        time.sleep(0.5)
-        yes = (round(240 + 208 * 2.25), round(263 * 2.25))
-        no = (round(240 + 432 * 2.25), round(263 * 2.25))
-        click(display, *no)
-        time.sleep(0.5)
-        check("the close button on the menu asks, and Hayır keeps the program", proc.poll() is None)
-        click(display, 1920 - 32, 32)
-        time.sleep(0.5)
-        click(display, *yes)
-        try:
-            code = proc.wait(timeout=20)
-            check("the close button on the menu ends the program with 0", code == 0, str(code))
-        except subprocess.TimeoutExpired:
-            check("the close button on the menu ends the program", False)
+        full = full_screen_picture(display, menu, folder)
+        window_picture(display, menu, folder, full)
+        scores_by_click(display, menu, proc, a.sim)
+        close_from_menu(display, proc)
     finally:
         if os.environ.get("TARVELO_KEEP_SHOTS"):
             for name in ("full.png", "small.png", "blown.png"):

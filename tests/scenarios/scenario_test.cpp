@@ -37,6 +37,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "app/runner.h"
 #include "support/test_program.h"
@@ -56,10 +57,10 @@ Lookup resolve(const QJsonValue& root, const QString& path) {
   QString rest = path;
   while (!rest.isEmpty()) {
     QString seg;
-    const int dot = rest.indexOf('.');
-    const int bracket = rest.indexOf('[');
+    const qsizetype dot = rest.indexOf('.');
+    const qsizetype bracket = rest.indexOf('[');
     if (bracket >= 0 && (dot < 0 || bracket < dot)) {
-      const int close = rest.indexOf(']', bracket);
+      const qsizetype close = rest.indexOf(']', bracket);
       const QString key = rest.left(bracket);
       const QString sel = rest.mid(bracket + 1, close - bracket - 1);
       rest = rest.mid(close + 1);
@@ -96,137 +97,178 @@ Lookup resolve(const QJsonValue& root, const QString& path) {
   return {v, parent};
 }
 
-class Scenario : public testing::TestWithParam<std::string> {};
+// One script's run: the runner in a fresh folder, the script's lines, and what its checks and fixtures keep
+// between lines.
+class ScriptRun {
+ public:
+  explicit ScriptRun(QStringList lines) : lines_(std::move(lines)) {}
 
-TEST_P(Scenario, Runs) {
-  const QString file = QString::fromStdString(GetParam());
-  QFile f(file);
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
-  QTemporaryDir folder;
-  app::Runner runner(folder.path(), {}, std::chrono::milliseconds(100));
-  std::optional<QLockFile> heldLock;
-  std::ostringstream out;
-  int expectedExit = 0;
-  int exitCode = 0;
-  QString message;
-  int lineNo = 0;
-  // One dump serves every check up to the next command: a dump empties the runner's box and audio records.
-  std::optional<QJsonObject> snapshot;
-  // A step of the runner: a line, or the end of the script; once the run has stopped, none.
-  auto run = [&](const std::function<void()>& step) {
-    if (exitCode != 0) return;
-    snapshot.reset();
-    try {
-      step();
-    } catch (const app::Runner::Stop& stop) {
-      exitCode = stop.code;
-      message = stop.message;
-    } catch (const ui::RuntimeError& e) {
-      exitCode = 4;
-      message = e.what();
+  bool atEnd() const { return lineNo_ >= lines_.size(); }
+  // The next line as written, and its number (from 1).
+  const QString& nextLine() { return lines_[lineNo_++]; }
+  int lineNo() const { return lineNo_; }
+
+  // A line of the script: a line of a block the runner is reading, a check, a fixture, or a runner command.
+  void runLine(const QString& raw) {
+    const QString line = raw.trimmed();
+    if (runner_.readingBlock()) {
+      step([&] { runner_.execute(raw, out_); });
+      return;
     }
-  };
+    // "folder-file " is not a prefix of "folder-file-at-input ", nor "expect " of "expect-file ".
+    static const std::pair<const char*, void (ScriptRun::*)(const QString&)> kWords[] = {
+        {"folder-file ", &ScriptRun::folderFile},     {"folder-file-at-input ", &ScriptRun::folderFileAtInput},
+        {"folder-lock ", &ScriptRun::folderLock},     {"expect-file ", &ScriptRun::expectFile},
+        {"expect-exit ", &ScriptRun::expectExit},     {"expect-start ", &ScriptRun::expectStart},
+        {"expect-absent ", &ScriptRun::expectAbsent}, {"expect ", &ScriptRun::expectValue},
+    };
+    for (const auto& [word, check] : kWords) {
+      if (line.startsWith(QLatin1String(word))) {
+        (this->*check)(line);
+        return;
+      }
+    }
+    step([&] { runner_.execute(raw, out_); });
+  }
+
+  // The end of the script: the run ends with the exit code the script expects.
+  void finish() {
+    step([&] { runner_.finish(); });
+    EXPECT_EQ(exitCode_, expectedExit_) << message_.toStdString();
+  }
+
+ private:
+  // A step of the runner: a line, or the end of the script; once the run has stopped, none.
+  void step(const std::function<void()>& what) {
+    if (exitCode_ != 0) return;
+    snapshot_.reset();
+    try {
+      what();
+    } catch (const app::Runner::Stop& stop) {
+      exitCode_ = stop.code;
+      message_ = stop.message;
+    } catch (const ui::RuntimeError& e) {
+      exitCode_ = 4;
+      message_ = e.what();
+    }
+  }
+
+  // One dump serves every check up to the next command: a dump empties the runner's box and audio records.
+  const QJsonObject& dumped() {
+    if (!snapshot_) snapshot_ = QJsonDocument::fromJson(runner_.dump()).object();
+    return *snapshot_;
+  }
+
   // The bytes a check or fixture gives: its HEX word, or without one the text file of the lines up to "end".
-  auto bytesOf = [&](const QStringList& words) -> std::optional<QByteArray> {
+  std::optional<QByteArray> bytesOf(const QStringList& words) {
     if (words.size() > 2) return QByteArray::fromHex(words[2].toLatin1());
     QStringList text;
-    while (lineNo < lines.size()) {
-      QString raw = lines[lineNo++];
+    while (lineNo_ < lines_.size()) {
+      QString raw = lines_[lineNo_++];
       if (raw.endsWith('\r')) raw.chop(1);
       if (raw.trimmed() == QLatin1String("end")) return app::Runner::textFile(text);
       text << raw;
     }
     ADD_FAILURE() << words[1].toStdString() << ": the script ends before the file's end line";
     return std::nullopt;
-  };
-  while (lineNo < lines.size()) {
-    const QString& raw = lines[lineNo++];
-    const QString line = raw.trimmed();
-    SCOPED_TRACE(QStringLiteral("%1:%2: %3").arg(file).arg(lineNo).arg(line).toStdString());
-    if (runner.readingBlock()) {
-      run([&] { runner.execute(raw, out); });
-      continue;
-    }
-    if (line.startsWith("folder-file ")) {
-      const QStringList w = line.split(' ', Qt::SkipEmptyParts);
-      QFile file(folder.filePath(w[1]));
-      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-      file.write(QByteArray::fromHex(w.value(2).toLatin1()));
-      continue;
-    }
-    if (line.startsWith("folder-file-at-input ")) {
-      const QStringList w = line.split(' ', Qt::SkipEmptyParts);
-      const auto bytes = bytesOf(w);
-      ASSERT_TRUE(bytes);
-      runner.atNextInput([path = folder.filePath(w[1]), bytes = *bytes] {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly)) file.write(bytes);
-      });
-      continue;
-    }
-    if (line.startsWith("folder-lock ")) {
-      heldLock.emplace(folder.filePath(line.mid(12).trimmed()));
-      ASSERT_TRUE(heldLock->tryLock(0));
-      continue;
-    }
-    if (line.startsWith("expect-file ")) {
-      const QStringList w = line.split(' ', Qt::SkipEmptyParts);
-      QFile file(folder.filePath(w[1]));
-      const auto bytes = bytesOf(w);
-      ASSERT_TRUE(bytes);
-      ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "missing " << w[1].toStdString();
-      EXPECT_EQ(file.readAll().toHex().toStdString(), bytes->toHex().toStdString());
-      continue;
-    }
-    if (line.startsWith("expect-exit ")) {
-      expectedExit = line.mid(12).toInt();
-      continue;
-    }
-    if (line.startsWith("expect-start ")) {
-      const int eq = line.indexOf(" = ");
-      ASSERT_GT(eq, 0);
-      const QString path = line.mid(13, eq - 13).trimmed();
-      const QString want = QJsonDocument::fromJson("[" + line.mid(eq + 3).toUtf8() + "]").array().at(0).toString();
-      ASSERT_FALSE(want.isEmpty()) << "bad JSON text in check";
-      if (!snapshot) snapshot = QJsonDocument::fromJson(runner.dump()).object();
-      const QString got = resolve(*snapshot, path).value.toString();
-      EXPECT_TRUE(got.startsWith(want)) << path.toStdString() << ": " << got.toStdString();
-      continue;
-    }
-    if (line.startsWith("expect-absent ")) {
-      const QString path = line.mid(14).trimmed();
-      if (!snapshot) snapshot = QJsonDocument::fromJson(runner.dump()).object();
-      const Lookup found = resolve(*snapshot, path);
-      EXPECT_TRUE(found.parent.isObject() || found.parent.isArray())
-          << path.toStdString() << ": the path before its last step names nothing";
-      EXPECT_TRUE(found.value.isUndefined()) << path.toStdString() << " is there";
-      continue;
-    }
-    if (line.startsWith("expect ")) {
-      const int eq = line.indexOf(" = ");
-      ASSERT_GT(eq, 0);
-      const QString path = line.mid(7, eq - 7).trimmed();
-      const QByteArray want = line.mid(eq + 3).toUtf8();
-      if (!snapshot) snapshot = QJsonDocument::fromJson(runner.dump()).object();
-      const QJsonValue dumped = *snapshot;
-      const QJsonValue got = resolve(dumped, path).value;
-      const QJsonValue expected = QJsonDocument::fromJson("[" + want + "]").array().at(0);
-      ASSERT_FALSE(expected.isUndefined()) << "bad JSON in check";
-      EXPECT_FALSE(got.isUndefined()) << path.toStdString() << " names nothing (expect-absent says \"not there\")";
-      if (expected.isDouble() && got.isDouble()) {
-        EXPECT_EQ(expected.toDouble(), got.toDouble()) << path.toStdString();
-      } else {
-        EXPECT_EQ(QJsonDocument(QJsonArray{expected}).toJson(QJsonDocument::Compact).toStdString(),
-                  QJsonDocument(QJsonArray{got}).toJson(QJsonDocument::Compact).toStdString())
-            << path.toStdString();
-      }
-      continue;
-    }
-    run([&] { runner.execute(raw, out); });
   }
-  run([&] { runner.finish(); });
-  EXPECT_EQ(exitCode, expectedExit) << message.toStdString();
+
+  void folderFile(const QString& line) {
+    const QStringList w = line.split(' ', Qt::SkipEmptyParts);
+    QFile file(folder_.filePath(w[1]));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromHex(w.value(2).toLatin1()));
+  }
+
+  void folderFileAtInput(const QString& line) {
+    const QStringList w = line.split(' ', Qt::SkipEmptyParts);
+    const auto bytes = bytesOf(w);
+    ASSERT_TRUE(bytes);
+    runner_.atNextInput([path = folder_.filePath(w[1]), bytes = *bytes] {
+      QFile file(path);
+      if (file.open(QIODevice::WriteOnly)) file.write(bytes);
+    });
+  }
+
+  void folderLock(const QString& line) {
+    heldLock_.emplace(folder_.filePath(line.mid(12).trimmed()));
+    ASSERT_TRUE(heldLock_->tryLock(0));
+  }
+
+  void expectFile(const QString& line) {
+    const QStringList w = line.split(' ', Qt::SkipEmptyParts);
+    QFile file(folder_.filePath(w[1]));
+    const auto bytes = bytesOf(w);
+    ASSERT_TRUE(bytes);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "missing " << w[1].toStdString();
+    EXPECT_EQ(file.readAll().toHex().toStdString(), bytes->toHex().toStdString());
+  }
+
+  void expectExit(const QString& line) { expectedExit_ = line.mid(12).toInt(); }
+
+  void expectStart(const QString& line) {
+    const qsizetype eq = line.indexOf(" = ");
+    ASSERT_GT(eq, 0);
+    const QString path = line.mid(13, eq - 13).trimmed();
+    const QString want = QJsonDocument::fromJson("[" + line.mid(eq + 3).toUtf8() + "]").array().at(0).toString();
+    ASSERT_FALSE(want.isEmpty()) << "bad JSON text in check";
+    const QString got = resolve(dumped(), path).value.toString();
+    EXPECT_TRUE(got.startsWith(want)) << path.toStdString() << ": " << got.toStdString();
+  }
+
+  void expectAbsent(const QString& line) {
+    const QString path = line.mid(14).trimmed();
+    const Lookup found = resolve(dumped(), path);
+    EXPECT_TRUE(found.parent.isObject() || found.parent.isArray())
+        << path.toStdString() << ": the path before its last step names nothing";
+    EXPECT_TRUE(found.value.isUndefined()) << path.toStdString() << " is there";
+  }
+
+  void expectValue(const QString& line) {
+    const qsizetype eq = line.indexOf(" = ");
+    ASSERT_GT(eq, 0);
+    const QString path = line.mid(7, eq - 7).trimmed();
+    const QByteArray want = line.mid(eq + 3).toUtf8();
+    const QJsonValue got = resolve(dumped(), path).value;
+    const QJsonValue expected = QJsonDocument::fromJson("[" + want + "]").array().at(0);
+    ASSERT_FALSE(expected.isUndefined()) << "bad JSON in check";
+    EXPECT_FALSE(got.isUndefined()) << path.toStdString() << " names nothing (expect-absent says \"not there\")";
+    if (expected.isDouble() && got.isDouble()) {
+      EXPECT_EQ(expected.toDouble(), got.toDouble()) << path.toStdString();
+    } else {
+      EXPECT_EQ(QJsonDocument(QJsonArray{expected}).toJson(QJsonDocument::Compact).toStdString(),
+                QJsonDocument(QJsonArray{got}).toJson(QJsonDocument::Compact).toStdString())
+          << path.toStdString();
+    }
+  }
+
+  const QStringList lines_;
+  int lineNo_ = 0;
+  QTemporaryDir folder_;
+  app::Runner runner_{folder_.path(), {}, std::chrono::milliseconds(100)};
+  std::optional<QLockFile> heldLock_;
+  std::ostringstream out_;
+  int expectedExit_ = 0;
+  int exitCode_ = 0;
+  QString message_;
+  std::optional<QJsonObject> snapshot_;
+};
+
+class Scenario : public testing::TestWithParam<std::string> {};
+
+TEST_P(Scenario, Runs) {
+  const QString file = QString::fromStdString(GetParam());
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  ScriptRun script(QString::fromUtf8(f.readAll()).split('\n'));
+  while (!script.atEnd()) {
+    const QString& raw = script.nextLine();
+    SCOPED_TRACE(QStringLiteral("%1:%2: %3").arg(file).arg(script.lineNo()).arg(raw.trimmed()).toStdString());
+    script.runLine(raw);
+    // A failed assertion ends the script where it stands.
+    if (HasFatalFailure()) return;
+  }
+  script.finish();
 }
 
 // The scripts in the subfolders: those of runner/ (`ofRunner`), which test the runner's own language, or all the

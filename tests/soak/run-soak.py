@@ -32,6 +32,59 @@ def rss_kb(pid):
     return None
 
 
+def run(sim, folder, script):
+    """Runs the script through the runner in `folder`: its exit code, its standard error, the resident size sampled
+    against the fraction of the script read, and the seconds it took."""
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    # Under AddressSanitizer freed memory waits in a quarantine (256 MB by default) before it is reused, which
+    # looks like growth: keep the quarantine small so that the resident size says what the program holds.
+    env["ASAN_OPTIONS"] = ":".join(filter(None, (env.get("ASAN_OPTIONS", ""), "quarantine_size_mb=4",
+                                                 "thread_local_quarantine_size_kb=64")))
+    start = time.monotonic()
+    with open(script) as stdin:
+        proc = subprocess.Popen([sim, "--folder", folder], stdin=stdin, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, env=env)
+        # Sample the resident size against the position of the runner in its script (bytes read so far).
+        samples = []
+        size = os.path.getsize(script)
+
+        def sample():
+            while proc.poll() is None:
+                kb = rss_kb(proc.pid)
+                try:
+                    with open(f"/proc/{proc.pid}/fdinfo/0") as f:
+                        pos = int(f.readline().split()[1])
+                except (OSError, ValueError, IndexError):
+                    pos = None
+                if kb is not None and pos is not None:
+                    samples.append((pos / size, kb))
+                time.sleep(0.05)
+
+        t = threading.Thread(target=sample)
+        t.start()
+        err = proc.stderr.read().decode(errors="replace")
+        code = proc.wait()
+        t.join()
+    return code, err, samples, time.monotonic() - start
+
+
+def memory_flat(samples, growth_mb):
+    """Prints the samples; false when the last one exceeds those of the first tenth by more than `growth_mb`."""
+    early = [kb for f, kb in samples if f <= 0.1] or [samples[0][1]]
+    base = max(early)
+    last = samples[-1][1]
+    peak = max(kb for _, kb in samples)
+    print(f"resident size: after the first tenth {base / 1024:.1f} MB, at the end {last / 1024:.1f} MB, "
+          f"peak {peak / 1024:.1f} MB ({len(samples)} samples)")
+    for q in (0.1, 0.25, 0.5, 0.75, 1.0):
+        near = min(samples, key=lambda s: abs(s[0] - q))
+        print(f"  at {near[0] * 100:5.1f} % of the script: {near[1] / 1024:.1f} MB")
+    if last - base > growth_mb * 1024:
+        print(f"FAIL: memory grew by {(last - base) / 1024:.1f} MB")
+        return False
+    return True
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--sim", required=True)
@@ -46,37 +99,7 @@ def main():
             subprocess.run([sys.executable, os.path.join(HERE, "make-soak.py"), str(int(a.ticks)), str(a.seed)],
                            stdout=f, check=True)
         lines = sum(1 for _ in open(script))
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        # Under AddressSanitizer freed memory waits in a quarantine (256 MB by default) before it is reused, which
-        # looks like growth: keep the quarantine small so that the resident size says what the program holds.
-        env["ASAN_OPTIONS"] = ":".join(filter(None, (env.get("ASAN_OPTIONS", ""), "quarantine_size_mb=4",
-                                                     "thread_local_quarantine_size_kb=64")))
-        start = time.monotonic()
-        with open(script) as stdin:
-            proc = subprocess.Popen([a.sim, "--folder", folder], stdin=stdin, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.PIPE, env=env)
-            # Sample the resident size against the position of the runner in its script (bytes read so far).
-            samples = []
-            size = os.path.getsize(script)
-
-            def sample():
-                while proc.poll() is None:
-                    kb = rss_kb(proc.pid)
-                    try:
-                        with open(f"/proc/{proc.pid}/fdinfo/0") as f:
-                            pos = int(f.readline().split()[1])
-                    except (OSError, ValueError, IndexError):
-                        pos = None
-                    if kb is not None and pos is not None:
-                        samples.append((pos / size, kb))
-                    time.sleep(0.05)
-
-            t = threading.Thread(target=sample)
-            t.start()
-            err = proc.stderr.read().decode(errors="replace")
-            code = proc.wait()
-            t.join()
-        elapsed = time.monotonic() - start
+        code, err, samples, elapsed = run(a.sim, folder, script)
         entries = os.path.exists(os.path.join(folder, "skor.dat"))
 
     print(f"script: {int(a.ticks)} movement ticks, {lines} lines; run {elapsed:.1f} s; exit {code}")
@@ -89,19 +112,8 @@ def main():
     if bad or (code != 0 and err):
         print("FAIL: errors on standard error:\n" + err[-4000:])
         ok = False
-    if samples:
-        early = [kb for f, kb in samples if f <= 0.1] or [samples[0][1]]
-        base = max(early)
-        last = samples[-1][1]
-        peak = max(kb for _, kb in samples)
-        print(f"resident size: after the first tenth {base / 1024:.1f} MB, at the end {last / 1024:.1f} MB, "
-              f"peak {peak / 1024:.1f} MB ({len(samples)} samples)")
-        for q in (0.1, 0.25, 0.5, 0.75, 1.0):
-            near = min(samples, key=lambda s: abs(s[0] - q))
-            print(f"  at {near[0] * 100:5.1f} % of the script: {near[1] / 1024:.1f} MB")
-        if last - base > a.growth_mb * 1024:
-            print(f"FAIL: memory grew by {(last - base) / 1024:.1f} MB")
-            ok = False
+    if samples and not memory_flat(samples, a.growth_mb):
+        ok = False
     print("score file written:", "yes" if entries else "no")
     return 0 if ok else 1
 

@@ -318,22 +318,26 @@ TEST_F(View, AMovieFrameRepaintsOnlyWhatTheMovieChanged) {
   views.setFullScreen(false);
 }
 
-// A movie's buttons hear the pointer through the window at every scale: over and down show at once, the screen still
-// hears the same moves and clicks, and a movie that stopped is off its clock until a button sets it playing.
-TEST_F(View, AMoviesButtonsHearThePointerAndAStoppedMovieRestsUntilTheyAct) {
+// 640 x 480 px. A button from (100, 100) to (300, 300) px: red up, green over, blue down; releasing it plays on to
+// the second frame, which adds a yellow square from (400, 100) and stops again.
+QByteArray buttonMovie() {
   using namespace swftest;
-  // 640 x 480 px. A button from (100, 100) to (300, 300) px: red up, green over, blue down; releasing it plays
-  // on to the second frame, which adds a yellow square from (400, 100) and stops again.
   const QByteArray tags = background(255, 255, 255) + squareShape(1, 2000, 2000, 4000, 255, 0, 0) +
                           squareShape(2, 2000, 2000, 4000, 0, 255, 0) + squareShape(3, 2000, 2000, 4000, 0, 0, 255) +
                           squareShape(4, 2000, 2000, 4000, 0, 0, 0) + squareShape(6, 8000, 2000, 2000, 255, 255, 0) +
                           button2(5, 1, 2, 3, 4, actionPlay()) + place(1, 5) + doAction(actionStop()) + showFrame() +
                           place(2, 6) + doAction(actionStop()) + showFrame() + end();
+  return movie(tags, 12800, 9600, 12 << 8, 2);
+}
+
+// A movie's buttons hear the pointer through the window at every scale: over and down show at once, the screen still
+// hears the same moves and clicks, and a movie that stopped is off its clock until a button sets it playing.
+TEST_F(View, AMoviesButtonsHearThePointerAndAStoppedMovieRestsUntilTheyAct) {
   QTemporaryDir dir;
   const QString path = dir.filePath("dugme.swf");
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(movie(tags, 12800, 9600, 12 << 8, 2));
+  file.write(buttonMovie());
   file.close();
 
   int moves = 0, clicks = 0;
