@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Files and functions stay small enough to read whole: no source file under src/, tools/ or tests/ is longer than
-600 lines, and no function of src/ or tools/ (C++ or Python) longer than 60. Tables do not count: the lines inside
+600 lines, and no function there (C++ or Python) longer than 60. Tables do not count: the lines inside
 a data initialiser (a braced list, however long) are left out of a function's length, and a function whose body is
 one switch that only maps values to values is a table as a whole.
 
@@ -13,8 +13,7 @@ import sys
 
 MAX_FILE_LINES = 600
 MAX_FUNCTION_LINES = 60
-FILE_DIRS = ("src", "tools", "tests")
-FUNCTION_DIRS = ("src", "tools")
+DIRS = ("src", "tools", "tests")
 CPP = (".cpp", ".h", ".hpp", ".cc")
 SOURCES = CPP + (".py", ".sh", ".cmake")
 
@@ -91,13 +90,13 @@ def is_switch_table(lines):
 def main() -> int:
     repo = pathlib.Path(sys.argv[1]).resolve()
     faults = []
-    for d in FILE_DIRS:
+    for d in DIRS:
         for f in sorted((repo / d).rglob("*")):
             if f.suffix in SOURCES or f.name == "CMakeLists.txt":
                 n = len(f.read_text(encoding="utf-8").splitlines())
                 if n > MAX_FILE_LINES:
                     faults.append(f"{f.relative_to(repo)}: {n} lines (at most {MAX_FILE_LINES})")
-    for d in FUNCTION_DIRS:
+    for d in DIRS:
         for f in sorted((repo / d).rglob("*")):
             if f.suffix in CPP:
                 text = f.read_text(encoding="utf-8")
