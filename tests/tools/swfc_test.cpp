@@ -376,9 +376,16 @@ TEST(Swf2png, RendersFramesAndRefusesBadFiles) {
     QStringList args;
     int width, height;  // 0: must fail
   } cases[] = {
-      {{movie, "0", dir.filePath("a.png")}, 89, 89}, {{movie, "13", dir.filePath("b.png"), "200", "100"}, 200, 100},
-      {{bad, "0", dir.filePath("c.png")}, 0, 0},     {{dir.filePath("missing.swf"), "0", dir.filePath("d.png")}, 0, 0},
+      {{movie, "0", dir.filePath("a.png")}, 89, 89},
+      {{movie, "13", dir.filePath("b.png"), "200", "100"}, 200, 100},
+      {{bad, "0", dir.filePath("c.png")}, 0, 0},
+      {{dir.filePath("missing.swf"), "0", dir.filePath("d.png")}, 0, 0},
       {{movie, "x", dir.filePath("e.png")}, 0, 0},
+      {{"--quality", "low", movie, "13", dir.filePath("f.png"), "200", "100"}, 200, 100},
+      {{"--quality", "best", movie, "0", dir.filePath("g.png")}, 89, 89},
+      {{"--quality", "fine", movie, "0", dir.filePath("h.png")}, 0, 0},
+      {{"--quality", movie, "0", dir.filePath("i.png")}, 0, 0},
+      {{}, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -392,7 +399,7 @@ TEST(Swf2png, RendersFramesAndRefusesBadFiles) {
       EXPECT_TRUE(err.startsWith("swf2png: "));
     } else {
       EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-      const QImage img(c.args[2]);
+      const QImage img(c.args.filter(".png").value(0));
       EXPECT_EQ(img.size(), QSize(c.width, c.height));
     }
   }
@@ -406,4 +413,19 @@ TEST(Swf2png, RendersFramesAndRefusesBadFiles) {
     player.paint(painter, QRectF(0, 0, 200, 100));
   }
   EXPECT_EQ(QImage(dir.filePath("b.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+  // The same frame in low quality.
+  player.setQuality(swf::Quality::Low);
+  expected.fill(Qt::transparent);
+  {
+    QPainter painter(&expected);
+    player.paint(painter, QRectF(0, 0, 200, 100));
+  }
+  EXPECT_EQ(QImage(dir.filePath("f.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied), expected);
+  EXPECT_NE(QImage(dir.filePath("f.png")), QImage(dir.filePath("b.png")));
+  // Run without arguments, it says how it is used, qualities included.
+  QProcess p;
+  p.start(SWF2PNG_PATH, {});
+  ASSERT_TRUE(p.waitForFinished(30000));
+  EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
+            "swf2png: usage: swf2png [--quality low|medium|high|best] FILE.swf FRAME OUT.png [WIDTH HEIGHT]\n");
 }

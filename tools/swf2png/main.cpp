@@ -1,8 +1,9 @@
-// swf2png FILE.swf FRAME OUT.png [WIDTH HEIGHT]
+// swf2png [--quality low|medium|high|best] FILE.swf FRAME OUT.png [WIDTH HEIGHT]
 //
 // Renders one frame of a movie to a PNG: frame N is what the player shows after N
 // advances from the start, frame actions included, so a movie that stops at its third
-// frame shows that frame for every N >= 2 (0-based).
+// frame shows that frame for every N >= 2 (0-based). The quality is the player's (high
+// unless given: the game's own).
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,6 +17,20 @@ namespace {
 int fail(const QString& why) {
   std::fprintf(stderr, "swf2png: %s\n", qPrintable(why));
   return 1;
+}
+
+bool toQuality(const char* text, swf::Quality& out) {
+  const QString name = QString::fromLocal8Bit(text);
+  const std::pair<const char*, swf::Quality> names[] = {{"low", swf::Quality::Low},
+                                                        {"medium", swf::Quality::Medium},
+                                                        {"high", swf::Quality::High},
+                                                        {"best", swf::Quality::Best}};
+  for (const auto& [n, q] : names)
+    if (name == QLatin1String(n)) {
+      out = q;
+      return true;
+    }
+  return false;
 }
 
 bool toInt(const char* text, int& out) {
@@ -34,10 +49,21 @@ int main(int argc, char** argv) {
   });
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
-  if (argc != 4 && argc != 6) return fail("usage: swf2png FILE.swf FRAME OUT.png [WIDTH HEIGHT]");
-  const QString input = QString::fromLocal8Bit(argv[1]);
+  // Arguments from argv[at] on: the quality's two, when given, come first.
+  swf::Quality quality = swf::Quality::High;
+  int at = 1;
+  if (argc > 2 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--quality")) {
+    if (!toQuality(argv[2], quality))
+      return fail(QStringLiteral("bad quality '%1': low, medium, high or best").arg(argv[2]));
+    at = 3;
+  }
+  const int count = argc - at;
+  if (count != 3 && count != 5)
+    return fail("usage: swf2png [--quality low|medium|high|best] FILE.swf FRAME OUT.png [WIDTH HEIGHT]");
+  char** const args = argv + at;
+  const QString input = QString::fromLocal8Bit(args[0]);
   int frame = 0;
-  if (!toInt(argv[2], frame) || frame < 0) return fail(QStringLiteral("bad frame number '%1'").arg(argv[2]));
+  if (!toInt(args[1], frame) || frame < 0) return fail(QStringLiteral("bad frame number '%1'").arg(args[1]));
 
   QFile file(input);
   if (!file.open(QIODevice::ReadOnly)) return fail(QStringLiteral("cannot open %1: %2").arg(input, file.errorString()));
@@ -47,12 +73,13 @@ int main(int argc, char** argv) {
 
   int width = (movie->frameSize.width() + 19) / 20;
   int height = (movie->frameSize.height() + 19) / 20;
-  if (argc == 6 && (!toInt(argv[4], width) || !toInt(argv[5], height)))
+  if (count == 5 && (!toInt(args[3], width) || !toInt(args[4], height)))
     return fail("WIDTH and HEIGHT must be whole numbers");
   if (width <= 0 || height <= 0 || width > 8192 || height > 8192)
     return fail(QStringLiteral("image size %1x%2 out of range").arg(width).arg(height));
 
   swf::Player player(movie);
+  player.setQuality(quality);
   player.seek(frame);
   QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
@@ -60,6 +87,6 @@ int main(int argc, char** argv) {
     QPainter painter(&image);
     player.paint(painter, QRectF(0, 0, width, height));
   }
-  if (!image.save(QString::fromLocal8Bit(argv[3]), "PNG")) return fail(QStringLiteral("cannot write %1").arg(argv[3]));
+  if (!image.save(QString::fromLocal8Bit(args[2]), "PNG")) return fail(QStringLiteral("cannot write %1").arg(args[2]));
   return 0;
 }

@@ -65,6 +65,7 @@ struct Painter::Impl {
   struct Backdrop {
     std::vector<BackdropEntry> entries;
     QRectF target;
+    Quality quality = Quality::High;
     QImage image;
   };
   const bool keepsBackdrop;
@@ -105,9 +106,22 @@ struct Painter::Impl {
 
   // ---- drawing
 
+  bool antialiased() const { return player_->quality != Quality::Low; }
+  Smoothing smoothing() const {
+    switch (player_->quality) {
+      case Quality::Medium:
+        return Smoothing::Never;
+      case Quality::Best:
+        return Smoothing::Always;
+      default:
+        return Smoothing::AsFillAsks;
+    }
+  }
+
   void drawShape(QPainter& p, const ShapeGeometry& g, const ColorTransform& cx) {
+    const Smoothing bitmaps = smoothing();
     for (const GroupGeometry& group : g.groups) {
-      for (const FillGeometry& f : group.fills) drawFill(p, f, cx);
+      for (const FillGeometry& f : group.fills) drawFill(p, f, cx, bitmaps);
       for (const StrokeGeometry& s : group.strokes) drawStroke(p, s, cx);
     }
   }
@@ -299,8 +313,8 @@ struct Painter::Impl {
     if (!device || device->devType() != QInternal::Image || !p.deviceTransform().isIdentity()) return 0;
     const auto& image = *static_cast<const QImage*>(device);
     std::vector<BackdropEntry> entries = stillBottom();
-    const bool sameDrawing =
-        backdrop.target == target && backdrop.image.size() == image.size() && backdrop.image.format() == image.format();
+    const bool sameDrawing = backdrop.target == target && backdrop.quality == player_->quality &&
+                             backdrop.image.size() == image.size() && backdrop.image.format() == image.format();
     if (sameDrawing && entries != backdrop.entries && !backdrop.entries.empty()) {
       // Something it showed changed: that depth is left out from now on.
       for (const BackdropEntry& was : backdrop.entries) {
@@ -316,6 +330,7 @@ struct Painter::Impl {
     if (!sameDrawing || entries != backdrop.entries) {
       backdrop.entries = entries;
       backdrop.target = target;
+      backdrop.quality = player_->quality;
       backdrop.image = QImage(image.size(), image.format());
       QPainter bp(&backdrop.image);
       bp.setClipRect(target);
@@ -324,7 +339,7 @@ struct Painter::Impl {
       const Movie& m = *player_->movie;
       bp.setRenderHints(p.renderHints());
       bp.fillRect(target, QColor(m.background.r, m.background.g, m.background.b));
-      bp.setRenderHint(QPainter::Antialiasing, true);
+      bp.setRenderHint(QPainter::Antialiasing, antialiased());
       bp.setPen(Qt::NoPen);
       drawList(bp, player_->list.root(), base, ColorTransform{}, 0, false, 0, entries.size());
       bp.end();  // before the image may go
@@ -366,7 +381,7 @@ void Painter::Impl::drawComposited(QPainter& p, const DisplayObject& o, const QT
     const QRectF savedClip = deviceClip;
     deviceClip = QRectF(0, 0, area.width(), area.height());
     QPainter lp(&layer);
-    lp.setRenderHint(QPainter::Antialiasing, true);
+    lp.setRenderHint(QPainter::Antialiasing, antialiased());
     lp.setPen(Qt::NoPen);
     drawContent(lp, o, t * QTransform::fromTranslate(-area.x(), -area.y()), cx, nesting, true);
     deviceClip = savedClip;
@@ -436,7 +451,7 @@ void Painter::Impl::paintClipped(QPainter& p, const QRectF& target) {
     layersThisPaint = 0;
     const size_t behind = keepsBackdrop ? paintBackdrop(p, target, base) : 0;
     if (!behind) p.fillRect(target, QColor(m.background.r, m.background.g, m.background.b));
-    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::Antialiasing, antialiased());
     p.setPen(Qt::NoPen);
     drawList(p, player_->list.root(), base, ColorTransform{}, 0, false, behind);
   } else {

@@ -52,6 +52,14 @@ double Player::frameRate() const {
   return d->movie->frameRate;
 }
 
+void Player::setQuality(Quality quality) {
+  if (!d || d->quality == quality) return;
+  d->quality = quality;
+  d->damage.reset(d->list.root());
+}
+
+Quality Player::quality() const { return d ? d->quality : Quality::High; }
+
 void Player::advance() {
   if (!d) return;
   d->list.step();

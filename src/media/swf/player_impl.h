@@ -24,6 +24,7 @@ struct Player::Impl {
   DisplayList list;
   Damage damage;
   Buttons buttons;
+  Quality quality = Quality::High;
   // Names this start of this player for the painters that draw it: what they learnt of one drawing holds until
   // it changes.
   uint64_t drawing = 0;

@@ -161,7 +161,7 @@ void drawSeam(QPainter& p, const FillGeometry& f, const QBrush& brush) {
 
 }  // namespace
 
-void drawFill(QPainter& p, const FillGeometry& f, const ColorTransform& cx) {
+void drawFill(QPainter& p, const FillGeometry& f, const ColorTransform& cx, Smoothing smoothing) {
   if (f.style->kind != FillKind::Bitmap) {
     const QBrush& brush = cx.isIdentity() ? f.brush : makeBrush(*f.style, cx);
     p.fillPath(f.path, brush);
@@ -172,7 +172,8 @@ void drawFill(QPainter& p, const FillGeometry& f, const ColorTransform& cx) {
   }
   if (f.texture.isNull()) return;
   const bool smooth = p.testRenderHint(QPainter::SmoothPixmapTransform);
-  p.setRenderHint(QPainter::SmoothPixmapTransform, f.style->smoothed);
+  p.setRenderHint(QPainter::SmoothPixmapTransform,
+                  smoothing == Smoothing::Always || (smoothing == Smoothing::AsFillAsks && f.style->smoothed));
   const bool onlyAlpha = cx.add[0] == 0 && cx.add[1] == 0 && cx.add[2] == 0 && cx.add[3] == 0 && cx.mult[0] == 256 &&
                          cx.mult[1] == 256 && cx.mult[2] == 256;
   if (onlyAlpha) {

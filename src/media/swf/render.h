@@ -97,9 +97,11 @@ QPen makePen(const LineStyle& line, const ColorTransform& cx);
 // stretched with its shape, in the horizontal or vertical one as wide everywhere as that
 // axis's scale makes it.
 void drawStroke(QPainter& p, const StrokeGeometry& stroke, const ColorTransform& cx, double minWidth = 0);
-// Fills one path of a shape under a colour transform (bitmaps smoothed or not as the
-// fill asks).
-void drawFill(QPainter& p, const FillGeometry& fill, const ColorTransform& cx);
+// Whether bitmap fills are drawn smoothed.
+enum class Smoothing { AsFillAsks, Never, Always };
+// Fills one path of a shape under a colour transform.
+void drawFill(QPainter& p, const FillGeometry& fill, const ColorTransform& cx,
+              Smoothing smoothing = Smoothing::AsFillAsks);
 
 // The colour of a gradient at each of the 256 ratio positions, as Flash looks it up:
 // stops in file order, a repeated ratio makes a hard step, before the first stop and

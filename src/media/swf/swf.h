@@ -32,6 +32,12 @@ std::shared_ptr<const Movie> parseMovie(QByteArrayView bytes, QString* error = n
 // Forgets every movie loadMovieFile() holds.
 void clearMovieCache();
 
+// How finely frames are drawn, as Flash Player's stage quality. Low: shapes, lines and text without anti-aliasing
+// (a one-pixel line on whole pixels covers one row or column), bitmaps smoothed as their fills ask. Medium: anti-
+// aliased, bitmaps never smoothed. High: anti-aliased, bitmaps smoothed as their fills ask. Best: anti-aliased,
+// every bitmap smoothed.
+enum class Quality { Low, Medium, High, Best };
+
 // What the pointer did, for a movie's buttons.
 enum class PointerEvent { Move, Down, Up, Leave };
 
@@ -67,6 +73,9 @@ class Player {
   // the span's first pixel, so a span cut short by the clip's left edge may come out one
   // step apart; nothing else about a clip changes what is drawn.
   static QRegion repaintArea(const QRegion& changed, const QRectF& target);
+  // High unless set; a change repaints everything (see takeChanged()).
+  void setQuality(Quality quality);
+  Quality quality() const;
   bool animates() const;  // false when no frame can ever change and there is no button
   // True when the main timeline has stopped (or has one frame) and nothing inside it still
   // plays by itself: only pointer events can change the picture.

@@ -71,6 +71,19 @@ inline QByteArray matrix(double sx, double sy, int32_t tx, int32_t ty) {
   return m.bytes();
 }
 
+// A bitmap fill of the given type (0x40..0x43) of bitmap `bitmapId`, scaled and moved.
+inline QByteArray bitmapFill(uint8_t type, uint16_t bitmapId, double scale, int32_t tx = 0, int32_t ty = 0) {
+  return Bits().u8(type).u16(bitmapId).raw(matrix(scale, scale, tx, ty)).bytes();
+}
+
+// DefineBitsLossless(2) of 32-bit pixels given as 0xAARRGGBB.
+inline QByteArray lossless32(uint16_t id, int w, int h, std::initializer_list<uint32_t> argb, bool withAlpha) {
+  QByteArray raw;
+  for (uint32_t p : argb)
+    for (int shift : {24, 16, 8, 0}) raw.append(static_cast<char>(p >> shift));
+  return tag(withAlpha ? 36 : 20, Bits().u16(id).u8(5).u16(w).u16(h).raw(zlib(raw)).bytes());
+}
+
 inline const QRgb kRed = qRgb(255, 0, 0), kGreen = qRgb(0, 255, 0), kBlue = qRgb(0, 0, 255), kBlack = qRgb(0, 0, 0),
                   kWhite = qRgb(255, 255, 255), kGrey = qRgb(128, 128, 128);
 

@@ -278,3 +278,86 @@ TEST(SwfStrokes, FillsSharingAnEdgeLeaveNoSeam) {
     }
   }
 }
+
+namespace {
+
+// DefineShape3 of one black line from (x, y) by (dx, dy) twips, `width` twips wide.
+QByteArray lineShape(uint16_t id, int32_t x, int32_t y, int32_t dx, int32_t dy, uint16_t width) {
+  Bits s;
+  s.u16(id).rect(16, std::min(x, x + dx), std::max(x, x + dx), std::min(y, y + dy), std::max(y, y + dy));
+  s.u8(0);                                                  // no fills
+  s.u8(1).u16(width).rgba(0, 0, 0, 255);                    // one line
+  s.ub(0, 4).ub(1, 4);                                      // 0 fill bits, 1 line bit
+  s.ub(0, 1).ub(0, 1).ub(1, 1).ub(0, 1).ub(0, 1).ub(1, 1);  // line style 1, move to (x, y)
+  s.ub(16, 5).sb(x, 16).sb(y, 16).ub(1, 1);
+  s.ub(1, 1).ub(1, 1).ub(14, 4).ub(1, 1).sb(dx, 16).sb(dy, 16);  // a general straight edge
+  s.ub(0, 6);
+  return tag(32, s.bytes());
+}
+
+}  // namespace
+
+TEST(SwfQuality, AntialiasingAndBitmapSmoothingFollowTheQuality) {
+  // A 20 x 20 px movie on white at one pixel per 20 twips.
+  using swf::Quality;
+  // A red square from 5.25 to 15.25 px: pixel 5 is three quarters inside, pixel 15 a quarter.
+  const QByteArray square = squareShape(1, 105, 105, 200, 255, 0, 0) + place(1, 1);
+  // One-pixel black lines on whole pixels: along y = 10 px, and along x = 10 px.
+  const QByteArray across = lineShape(1, 40, 200, 320, 0, 20) + place(1, 1);
+  const QByteArray down = lineShape(1, 200, 40, 0, 320, 20) + place(1, 1);
+  // A red and a blue pixel, each 10 px wide, over the top 10 px rows; smoothed, the boundary at 10 px blends.
+  auto bitmap = [](uint8_t fill) {
+    return lossless32(7, 2, 1, {0xFFFF0000, 0xFF0000FF}, false) + filledSquare(1, 0, 0, 400, bitmapFill(fill, 7, 200)) +
+           place(1, 1);
+  };
+  const QByteArray smoothed = bitmap(0x41), unsmoothed = bitmap(0x43);
+  const QRgb pinkish = qRgb(255, 64, 64), palePink = qRgb(255, 191, 191), grey = qRgb(128, 128, 128),
+             blended = qRgb(140, 0, 115);
+  const struct {
+    const char* name;
+    Quality quality;
+    QByteArray tags;
+    std::initializer_list<Probe> probes;
+    int tolerance;
+  } cases[] = {
+      {"low: a shape's edges are not blended",
+       Quality::Low,
+       square,
+       {{5, 10, kRed}, {4, 10, kWhite}, {14, 10, kRed}, {15, 10, kWhite}},
+       0},
+      {"medium: they are", Quality::Medium, square, {{5, 10, pinkish}, {15, 10, palePink}}, 8},
+      {"high: they are", Quality::High, square, {{5, 10, pinkish}, {15, 10, palePink}}, 8},
+      {"best: they are", Quality::Best, square, {{5, 10, pinkish}, {15, 10, palePink}}, 8},
+      {"low: a one-pixel line covers one row",
+       Quality::Low,
+       across,
+       {{10, 9, kWhite}, {10, 10, kBlack}, {10, 11, kWhite}},
+       0},
+      {"low: and one column", Quality::Low, down, {{9, 10, kWhite}, {10, 10, kBlack}, {11, 10, kWhite}}, 0},
+      {"high: it spreads over two", Quality::High, across, {{10, 9, grey}, {10, 10, grey}}, 8},
+      {"low: a smoothed bitmap fill smoothed", Quality::Low, smoothed, {{9, 5, blended}}, 12},
+      {"low: an unsmoothed one not", Quality::Low, unsmoothed, {{9, 5, kRed}, {10, 5, kBlue}}, 0},
+      {"medium: no bitmap smoothed", Quality::Medium, smoothed, {{9, 5, kRed}, {10, 5, kBlue}}, 0},
+      {"high: a smoothed bitmap fill smoothed", Quality::High, smoothed, {{9, 5, blended}}, 12},
+      {"high: an unsmoothed one not", Quality::High, unsmoothed, {{9, 5, kRed}, {10, 5, kBlue}}, 0},
+      {"best: every bitmap smoothed", Quality::Best, unsmoothed, {{9, 5, blended}}, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    swf::Player player(parse(movie(background(255, 255, 255) + c.tags + showFrame() + end(), 400, 400)));
+    player.setQuality(c.quality);
+    EXPECT_EQ(player.quality(), c.quality);
+    expectPixels(paint(player, 20, 20), c.probes, c.tolerance);
+  }
+  // A painter that keeps the bottom of the picture between frames draws it again in the new quality.
+  swf::Player player(parse(movie(background(255, 255, 255) + square + showFrame() + end(), 400, 400)));
+  swf::Painter painter;
+  QImage kept(20, 20, QImage::Format_ARGB32_Premultiplied);
+  for (Quality q : {Quality::High, Quality::Low}) {
+    player.setQuality(q);
+    EXPECT_EQ(player.takeChanged(QRectF(0, 0, 20, 20)), QRegion(0, 0, 20, 20)) << "a new quality repaints it all";
+    QPainter p(&kept);
+    painter.paint(player, p, QRectF(0, 0, 20, 20));
+  }
+  EXPECT_EQ(kept, paint(player, 20, 20, QImage::Format_ARGB32_Premultiplied));
+}
