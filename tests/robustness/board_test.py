@@ -5,8 +5,8 @@ pointer as a finger drives it.
     board_test.py --program PATH/tarvelo --movies DIR
 
 - A finger held left of the child walks it there and stops it with its middle under the finger, not at the edge.
-- Five Enters end the game (an empty table: no top-ten box); the end card shows over the field, its buttons large;
-  a touch on "Yeniden Oyna" starts a new game.
+- Five Enters end the game (a full table of scores no game reaches: no top-ten box); the end card shows over the
+  field, its buttons large; a touch on "Yeniden Oyna" starts a new game.
 - The close button in the corner asks "Oyundan çıkmak istiyor musun?"; "Evet" brings the menu.
 Where the child stands is read from screenshots, as in held_press_test.py; the card and the question from the
 colours of their buttons.
@@ -71,7 +71,7 @@ def walk_to_finger(display, folder, picture, standing):
 
 
 def end_card(display, folder, picture):
-    """Five Enters: the fifth heart goes, and with an empty table the card shows; Yeniden Oyna starts anew."""
+    """Five Enters: the fifth heart goes, and with a table no score reaches the card shows; Yeniden Oyna starts anew."""
     display.xdotool("key", "--delay", "80", "Return", "Return", "Return", "Return", "Return")
     ended = wait_for(display, folder, picture, CARD_AGAIN, True)
     check("the end card shows its button", near(colour(ended, picture, CARD_AGAIN[0] - 60, CARD_AGAIN[1]), BUTTON),
@@ -103,7 +103,9 @@ def main():
     if missing_tool():
         print(f"SKIP: {missing_tool()} is not installed")
         return 77
-    with GameRun(args.program, args.movies, "tarvelo-board-") as run:
+    # A table of ten scores no game reaches: whatever the child catches on its walk, the game ends with the card.
+    full_table = b"".join(b'"Dede",32767\r\n' for _ in range(10))
+    with GameRun(args.program, args.movies, "tarvelo-board-", scores=full_table) as run:
         picture = run.open_game()
         if picture is None:
             return 1

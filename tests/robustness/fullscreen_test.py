@@ -43,9 +43,15 @@ def wait_geometry(display, window, wanted, timeout=5.0):
     return g
 
 
+def drawn_and_still(earlier, later):
+    """Two equal shots of a screen with something drawn on it: before a slow program's first picture the screen is
+    one plain black, which is still too, but not yet what is to be looked at."""
+    return earlier == later and later.count(later[-1]) < len(later) - 64  # not one byte after the header
+
+
 def shot(display, path, crop=None):
-    """The screen once it has settled (two equal shots in a row), cropped to `crop`."""
-    check("the screen settles before " + os.path.basename(path), display.settle(path))
+    """The screen once it has settled (two equal shots in a row, something drawn), cropped to `crop`."""
+    check("the screen settles before " + os.path.basename(path), display.settle(path, same=drawn_and_still))
     if crop:
         subprocess.run(["convert", path, "-crop", crop, "+repage", path], check=True)
 

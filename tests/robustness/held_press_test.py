@@ -152,8 +152,11 @@ class GameRun:
     """The real program on a private 1920x1080 display, started from a scratch folder with the child's movies (in full
     screen unless `window`); stopped and cleaned up on leaving."""
 
-    def __init__(self, program, movies, prefix, window=False):
+    def __init__(self, program, movies, prefix, window=False, scores=None):
         self.folder = tempfile.mkdtemp(prefix=prefix)
+        if scores is not None:  # the contents of "skor.dat"; none: no file, an empty table
+            with open(os.path.join(self.folder, "skor.dat"), "wb") as f:
+                f.write(scores)
         self.display = Display("1920x1080")
         self.window = window
         exe = os.path.join(self.folder, "tarvelo")
