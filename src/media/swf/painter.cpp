@@ -107,6 +107,11 @@ struct Painter::Impl {
   // ---- drawing
 
   bool antialiased() const { return player_->quality != Quality::Low; }
+  // Flash's hairline rule at its lower qualities: no line thinner than one device pixel, so that a thin line scaled
+  // down stays seen. High and best draw a thin line as thin as it is (our own movies are drawn at high).
+  double minimumLine() const {
+    return player_->quality == Quality::Low || player_->quality == Quality::Medium ? 1.0 : 0.0;
+  }
   Smoothing smoothing() const {
     switch (player_->quality) {
       case Quality::Medium:
@@ -122,7 +127,7 @@ struct Painter::Impl {
     const Smoothing bitmaps = smoothing();
     for (const GroupGeometry& group : g.groups) {
       for (const FillGeometry& f : group.fills) drawFill(p, f, cx, bitmaps);
-      for (const StrokeGeometry& s : group.strokes) drawStroke(p, s, cx);
+      for (const StrokeGeometry& s : group.strokes) drawStroke(p, s, cx, minimumLine());
     }
   }
 

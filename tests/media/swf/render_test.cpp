@@ -305,6 +305,8 @@ TEST(SwfQuality, AntialiasingAndBitmapSmoothingFollowTheQuality) {
   // One-pixel black lines on whole pixels: along y = 10 px, and along x = 10 px.
   const QByteArray across = lineShape(1, 40, 200, 320, 0, 20) + place(1, 1);
   const QByteArray down = lineShape(1, 200, 40, 0, 320, 20) + place(1, 1);
+  // A black line a fifth of a pixel wide along y = 10 px.
+  const QByteArray thin = lineShape(1, 40, 200, 320, 0, 4) + place(1, 1);
   // A red and a blue pixel, each 10 px wide, over the top 10 px rows; smoothed, the boundary at 10 px blends.
   auto bitmap = [](uint8_t fill) {
     return lossless32(7, 2, 1, {0xFFFF0000, 0xFF0000FF}, false) + filledSquare(1, 0, 0, 400, bitmapFill(fill, 7, 200)) +
@@ -312,7 +314,7 @@ TEST(SwfQuality, AntialiasingAndBitmapSmoothingFollowTheQuality) {
   };
   const QByteArray smoothed = bitmap(0x41), unsmoothed = bitmap(0x43);
   const QRgb pinkish = qRgb(255, 64, 64), palePink = qRgb(255, 191, 191), grey = qRgb(128, 128, 128),
-             blended = qRgb(140, 0, 115);
+             blended = qRgb(140, 0, 115), thinGrey = qRgb(230, 230, 230);
   const struct {
     const char* name;
     Quality quality;
@@ -335,6 +337,17 @@ TEST(SwfQuality, AntialiasingAndBitmapSmoothingFollowTheQuality) {
        0},
       {"low: and one column", Quality::Low, down, {{9, 10, kWhite}, {10, 10, kBlack}, {11, 10, kWhite}}, 0},
       {"high: it spreads over two", Quality::High, across, {{10, 9, grey}, {10, 10, grey}}, 8},
+      {"low: a thinner line is a whole pixel",
+       Quality::Low,
+       thin,
+       {{10, 9, kWhite}, {10, 10, kBlack}, {10, 11, kWhite}},
+       0},
+      {"medium: a thinner line is as dark as a one-pixel one",
+       Quality::Medium,
+       thin,
+       {{10, 9, grey}, {10, 10, grey}},
+       8},
+      {"high: a thinner line as thin as it is", Quality::High, thin, {{10, 9, thinGrey}, {10, 10, thinGrey}}, 8},
       {"low: a smoothed bitmap fill smoothed", Quality::Low, smoothed, {{9, 5, blended}}, 12},
       {"low: an unsmoothed one not", Quality::Low, unsmoothed, {{9, 5, kRed}, {10, 5, kBlue}}, 0},
       {"medium: no bitmap smoothed", Quality::Medium, smoothed, {{9, 5, kRed}, {10, 5, kBlue}}, 0},
