@@ -24,13 +24,15 @@ constexpr int kMaxLayersPerPaint = 64;
 constexpr double kMaxFillWork = 20e6;
 constexpr double kMaxFilterWork = 16e6;
 
-// How many times the filters go over each pixel of their layer.
+// How many times the filters go over each pixel of their layer, in passes of a box blur: a colour matrix costs
+// what eight of those do (twenty products, an unpremultiplying division and four roundings a pixel, where a pass of
+// a blur adds and subtracts), so a movie of colour matrices is held to the time a movie of blurs is.
 double filterPasses(const std::vector<Filter>& filters) {
   double passes = 0;
   for (const Filter& f : filters) {
     switch (f.kind) {
       case FilterKind::ColorMatrix:
-        passes += 1;
+        passes += 8;
         break;
       case FilterKind::Convolution:
         passes += std::max(1, f.columns * f.rows);
