@@ -378,8 +378,8 @@ struct Runner::Line {
     const QString caption = words.mid(2).join(' ');
     const ui::Panel* p = s.panel();
     if (!p) fail("no panel is open on " + s.name());
-    const int button = int(p->spec().buttons.indexOf(caption));
-    if (button < 0) fail("the panel has no button " + caption + "; it has: " + p->spec().buttons.join(", "));
+    const int button = int(p->contents().buttons.indexOf(caption));
+    if (button < 0) fail("the panel has no button " + caption + "; it has: " + p->contents().buttons.join(", "));
     const QPointF at = p->buttonRect(button).center();
     program().event([&] { s.pointerPressed(at.x(), at.y()); });
     if (s.loaded()) program().event([&] { s.pointerReleased(at.x(), at.y()); });
@@ -543,9 +543,9 @@ QJsonObject screenJson(const ui::Screen& s) {
   s.describeVariables(v);
   for (const auto& [name, json] : v) vars[name] = QJsonDocument::fromJson(('[' + json + ']').toUtf8()).array().at(0);
   if (const ui::Panel* p = s.panel()) {
-    QJsonObject panel{{"title", p->spec().title},
-                      {"lines", QJsonArray::fromStringList(p->spec().lines)},
-                      {"buttons", QJsonArray::fromStringList(p->spec().buttons)},
+    QJsonObject panel{{"title", p->contents().title},
+                      {"lines", QJsonArray::fromStringList(p->contents().lines)},
+                      {"buttons", QJsonArray::fromStringList(p->contents().buttons)},
                       {"modal", p->modal()},
                       {"focus", p->focus()}};
     vars["panel"] = panel;

@@ -19,30 +19,30 @@ QRectF twips(double x, double y, double w, double h) {
 }
 }  // namespace
 
-Panel::Panel(Spec spec) : spec_(std::move(spec)) {
-  const double width = spec_.modal ? kModalWidth : kCardWidth;
-  const double titleHeight = spec_.title.isEmpty() ? 0 : kTitleRow;
-  const double fieldHeight = spec_.input ? kFieldRow + kGap / 2 : 0;
+Panel::Panel(Contents contents) : contents_(std::move(contents)) {
+  const double width = contents_.modal ? kModalWidth : kCardWidth;
+  const double titleHeight = contents_.title.isEmpty() ? 0 : kTitleRow;
+  const double fieldHeight = contents_.input ? kFieldRow + kGap / 2 : 0;
   const double height =
-      kPad + titleHeight + kLineRow * double(spec_.lines.size()) + fieldHeight + kGap + kButtonHeight + kPad;
+      kPad + titleHeight + kLineRow * double(contents_.lines.size()) + fieldHeight + kGap + kButtonHeight + kPad;
   const double left = (kPictureWidth - width) / 2, top = (kPictureHeight - height) / 2;
   rect_ = twips(left, top, width, height);
   double y = top + kPad;
   titleRect_ = twips(left + kPad, y, width - 2 * kPad, titleHeight);
   y += titleHeight;
   firstLine_ = twips(left + kPad, y, width - 2 * kPad, kLineRow);
-  y += kLineRow * double(spec_.lines.size());
-  if (spec_.input) {
+  y += kLineRow * double(contents_.lines.size());
+  if (contents_.input) {
     fieldRect_ = twips(left + kPad, y + kGap / 4, width - 2 * kPad, kFieldRow);
     y += fieldHeight;
   }
   y += kGap;
-  const auto n = double(spec_.buttons.size());
+  const auto n = double(contents_.buttons.size());
   if (n > 0) {
     const double buttonWidth = std::min(kMaxButtonWidth, (width - 2 * kPad - (n - 1) * kButtonGap) / n);
     const double row = n * buttonWidth + (n - 1) * kButtonGap;
     double x = left + (width - row) / 2;
-    for (int i = 0; i < spec_.buttons.size(); ++i, x += buttonWidth + kButtonGap)
+    for (int i = 0; i < contents_.buttons.size(); ++i, x += buttonWidth + kButtonGap)
       buttons_.push_back(twips(x, y, buttonWidth, kButtonHeight));
   }
 }

@@ -18,7 +18,7 @@ namespace ui {
 // under it goes on hearing everything else.
 class Panel {
  public:
-  struct Spec {
+  struct Contents {
     QString title{};      // empty: no title row
     QStringList lines{};  // the text, one line each
     QStringList buttons{};
@@ -28,10 +28,10 @@ class Panel {
     int escapeButton = -1;  // the button Esc presses, -1: none
   };
 
-  explicit Panel(Spec spec);
+  explicit Panel(Contents contents);
 
-  const Spec& spec() const { return spec_; }
-  bool modal() const { return spec_.modal; }
+  const Contents& contents() const { return contents_; }
+  bool modal() const { return contents_.modal; }
   // The whole panel, its title row, its text lines, its field and its buttons, in twips of the client area.
   QRectF rect() const { return rect_; }
   QRectF titleRect() const { return titleRect_; }
@@ -58,7 +58,7 @@ class Panel {
   static inline QString fontFamily{};
 
  private:
-  Spec spec_;
+  Contents contents_;
   QRectF rect_, titleRect_, firstLine_, fieldRect_;
   std::vector<QRectF> buttons_;
   int focus_ = -1;

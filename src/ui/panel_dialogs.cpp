@@ -22,19 +22,19 @@ Screen* PanelDialogs::front() const {
   return last;
 }
 
-int PanelDialogs::ask(Panel::Spec spec, QString* text) {
+int PanelDialogs::ask(Panel::Contents contents, QString* text) {
   Screen* s = front();
   if (!s) return -1;
   QEventLoop loop;
   int chosen = -1;
   QPointer<ScreenView> view = s->view();
   std::unique_ptr<QLineEdit> field;
-  s->openPanel(spec, [&](int button) {
+  s->openPanel(contents, [&](int button) {
     chosen = button;
     if (text && field) *text = field->text();
     loop.quit();
   });
-  if (spec.input && view) {
+  if (contents.input && view) {
     field = std::make_unique<QLineEdit>(view);
     const Panel& p = *s->panel();
     const QRectF r = p.fieldRect();

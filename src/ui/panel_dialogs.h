@@ -22,7 +22,7 @@ class PanelDialogs : public Dialogs {
 
  private:
   // Opens the panel over the front screen and waits for a button; -1 when there is no window or the wait was left.
-  int ask(Panel::Spec spec, QString* text);
+  int ask(Panel::Contents contents, QString* text);
   Screen* front() const;
 };
 

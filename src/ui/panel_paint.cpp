@@ -39,7 +39,7 @@ void paintButton(QPainter& p, const Panel& panel, int i) {
   p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 11, 11);
   p.setPen(Qt::white);
   p.setFont(panelFont(Panel::kTextPixels, true));
-  p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, panel.spec().buttons[i]);
+  p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, panel.contents().buttons[i]);
 }
 
 }  // namespace
@@ -62,20 +62,20 @@ void paintPanel(QPainter& p, const Panel& panel, QPoint origin, double scale, co
   p.setPen(QPen(kEdge, 5));
   p.drawRoundedRect(box.adjusted(2.5, 2.5, -2.5, -2.5), 18, 18);
 
-  const Panel::Spec& spec = panel.spec();
-  if (!spec.title.isEmpty()) {
+  const Panel::Contents& contents = panel.contents();
+  if (!contents.title.isEmpty()) {
     p.setPen(kEdge);
-    p.setFont(panelFont(Panel::kTitlePixels + (spec.modal ? 0 : 8), true));
-    p.drawText(picturePixels(panel.titleRect()), Qt::AlignCenter | Qt::TextSingleLine, spec.title);
+    p.setFont(panelFont(Panel::kTitlePixels + (contents.modal ? 0 : 8), true));
+    p.drawText(picturePixels(panel.titleRect()), Qt::AlignCenter | Qt::TextSingleLine, contents.title);
   }
   p.setPen(kText);
   p.setFont(panelFont(Panel::kTextPixels, false));
-  for (int i = 0; i < spec.lines.size(); ++i) {
+  for (int i = 0; i < contents.lines.size(); ++i) {
     const QRectF line = picturePixels(panel.lineRect(i));
-    const QString text = p.fontMetrics().elidedText(spec.lines[i], Qt::ElideRight, int(line.width()));
+    const QString text = p.fontMetrics().elidedText(contents.lines[i], Qt::ElideRight, int(line.width()));
     p.drawText(line, Qt::AlignCenter | Qt::TextSingleLine, text);
   }
-  if (spec.input) {
+  if (contents.input) {
     p.setPen(QPen(kEdge, 2));
     p.setBrush(Qt::white);
     p.drawRoundedRect(picturePixels(panel.fieldRect()), 6, 6);

@@ -353,15 +353,15 @@ void Screen::leaveAsked(LeaveBy /*how*/) { Unload(); }
 // ---------------------------------------------------------------------------------------------------------------
 // Panels
 
-void Screen::openPanel(Panel::Spec spec, std::function<void(int button)> chosen) {
-  panel_ = std::make_unique<Panel>(std::move(spec));
+void Screen::openPanel(Panel::Contents contents, std::function<void(int button)> chosen) {
+  panel_ = std::make_unique<Panel>(std::move(contents));
   panelChosen_ = std::move(chosen);
   if (panel_->modal()) {
     // What was held goes: the screen hears no release while the panel is open.
     stopRepeat();
     pressed_ = nullptr;
     held_ = false;
-    panel_->setFocus(panel_->spec().enterButton);
+    panel_->setFocus(panel_->contents().enterButton);
   }
   panelChanged();
 }
@@ -425,11 +425,11 @@ bool Screen::panelKey(int16_t keyCode, int16_t shift) {
   const int n = p.buttonCount();
   int press = -1;
   if (keyCode == key::Enter) {
-    press = p.focus() >= 0 ? p.focus() : (p.modal() ? p.spec().enterButton : -1);
+    press = p.focus() >= 0 ? p.focus() : (p.modal() ? p.contents().enterButton : -1);
   } else if (keyCode == key::Space) {
     press = p.focus();
   } else if (keyCode == key::Escape && p.modal()) {
-    press = p.spec().escapeButton;
+    press = p.contents().escapeButton;
   } else if (n > 0 && (keyCode == key::Tab || (p.modal() && keyCode >= key::Left && keyCode <= key::Down))) {
     const bool back = keyCode == key::Tab ? (shift & 1) != 0 : (keyCode == key::Left || keyCode == key::Up);
     const int from = p.focus();

@@ -129,7 +129,7 @@ class Screen {
 
   // The panel over the screen's picture, or null. Opening one replaces the one open; a button of it closes it,
   // then `chosen` runs with the button's index, inside the same event.
-  void openPanel(Panel::Spec spec, std::function<void(int button)> chosen);
+  void openPanel(Panel::Contents contents, std::function<void(int button)> chosen);
   void closePanel();
   Panel* panel() const { return panel_.get(); }
   // A modal panel of this screen or of another screen is open: the screen hears nothing.

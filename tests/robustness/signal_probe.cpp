@@ -63,9 +63,10 @@ int main(int argc, char** argv) {
     ui::Screen* game = program.existing("frmOyun");
     const ui::Panel* panel = game && game->loaded() ? game->panel() : nullptr;
     if (!panel || !panel->modal() || announced) return;
-    const bool input = panel->spec().input;
+    const bool input = panel->contents().input;
     const bool message = !input;
-    const bool saveFailed = message && panel->spec().lines.value(0).startsWith(QStringLiteral("Skorlar kaydedilemedi"));
+    const bool saveFailed =
+        message && panel->contents().lines.value(0).startsWith(QStringLiteral("Skorlar kaydedilemedi"));
     if ((mode == "message" && message) || (mode == "name" && input) || (mode == "failed" && saveFailed)) {
       announced = true;
       ready();

@@ -142,7 +142,7 @@ TEST_F(Panels, TheExitQuestionIsModalAtEveryScale) {
     const ui::Panel* question = game().panel();
     ASSERT_TRUE(question);
     EXPECT_TRUE(question->modal());
-    EXPECT_EQ(question->spec().lines, QStringList{"Oyundan çıkmak istiyor musun?"});
+    EXPECT_EQ(question->contents().lines, QStringList{"Oyundan çıkmak istiyor musun?"});
     const QImage shot = v.grab().toImage();
     EXPECT_LT(shot.pixelColor(corner).lightness(), before.lightness()) << "the picture is dimmed";
     const QRect no = inWindow(v, question->buttonRect(1));
@@ -186,16 +186,16 @@ TEST_F(Panels, TheBoxesArePanelsOfTheFrontWindow) {
     });
   };
   answer([&](ui::Panel& p) {
-    EXPECT_EQ(p.spec().lines,
+    EXPECT_EQ(p.contents().lines,
               QStringList({"Tebrikler ilk ona girdiniz. 3. sıradasınız.", "Skorunuzu kaydetmek istiyor musunuz?"}));
-    EXPECT_EQ(p.spec().buttons, QStringList{"Tamam"});
+    EXPECT_EQ(p.contents().buttons, QStringList{"Tamam"});
     QTest::keyClick(&v, Qt::Key_Return);
   });
   program->event([&] {
     boxes.message("Tarvelo", "Tebrikler ilk ona girdiniz. 3. sıradasınız.\rSkorunuzu kaydetmek istiyor musunuz?");
   });
   answer([&](ui::Panel& p) {
-    EXPECT_EQ(p.spec().title, "Bilgi Giriş penceresi");
+    EXPECT_EQ(p.contents().title, "Bilgi Giriş penceresi");
     auto* field = v.findChild<QLineEdit*>();
     ASSERT_TRUE(field);
     EXPECT_GE(field->height(), 20);

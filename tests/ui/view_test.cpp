@@ -138,7 +138,7 @@ TEST_F(View, TheCloseButtonDoesWhatTheCloseBoxDoes) {
   QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.closeButtonRect().center());
   settle();
   ASSERT_TRUE(main.panel());
-  EXPECT_EQ(main.panel()->spec().lines, QStringList{"Tarvelo kapatılsın mı?"});
+  EXPECT_EQ(main.panel()->contents().lines, QStringList{"Tarvelo kapatılsın mı?"});
   QTest::keyClick(&menu, Qt::Key_Return);
   settle();
   EXPECT_EQ(main.panel(), nullptr);
