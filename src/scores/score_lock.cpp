@@ -1,6 +1,7 @@
 #include "score_lock.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,30 +38,33 @@ enum class LockState {
   Held,       // a lock file of a copy that may still be saving
 };
 
+struct LockLook {
+  LockState state = LockState::Free;
+  struct stat seen {};  // the lock file as it was looked at
+};
+
 // Looked at before QLockFile reads the lock file, which it opens in a way that would wait forever for a pipe.
-LockState lockState(const QLockFile& lock, const QString& lockPath, const QDateTime& now) {
-  struct stat st {};
-  if (::lstat(QFile::encodeName(lockPath).constData(), &st) != 0) return LockState::Free;
-  if (!S_ISREG(st.st_mode)) return LockState::NotALock;
+LockLook lockState(const QLockFile& lock, const QString& lockPath, const QDateTime& now) {
+  LockLook look;
+  struct stat& st = look.seen;
+  if (::lstat(QFile::encodeName(lockPath).constData(), &st) != 0) return look;
+  look.state = LockState::NotALock;
+  if (!S_ISREG(st.st_mode)) return look;
+  look.state = LockState::Held;
   qint64 pid = 0;
   QString host, app;
-  if (lock.getLockInfo(&pid, &host, &app)) return LockState::Held;  // the owner's age rules are QLockFile's
+  if (lock.getLockInfo(&pid, &host, &app)) return look;  // the owner's age rules are QLockFile's
   const QDateTime modified = QDateTime::fromSecsSinceEpoch(st.st_mtim.tv_sec).addMSecs(st.st_mtim.tv_nsec / 1000000);
-  return modified.msecsTo(now) > kStaleEmptyLock.count() ? LockState::Abandoned : LockState::Held;
+  if (modified.msecsTo(now) > kStaleEmptyLock.count()) look.state = LockState::Abandoned;
+  return look;
 }
 
-// Removes an abandoned lock file. QLockFile removes it only when no process holds it open any more (a copy that
-// has just created it holds it from the first instant); one that this process may not open for that is removed
-// as it is.
-void removeAbandoned(QLockFile& lock, const QString& lockPath) {
-  if (lock.removeStaleLockFile()) return;
-  const QByteArray name = QFile::encodeName(lockPath);
-  const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0) {
-    ::close(fd);  // it could be opened, so it is held: leave it
-    return;
-  }
-  if (errno == EACCES || errno == EPERM) ::unlink(name.constData());
+// Whether `now` is still the very file `seen` was: the same inode, neither written, renamed nor linked since. An
+// inode number alone could be that of a new lock file made where a removed one was.
+bool sameFile(const struct stat& seen, const struct stat& now) {
+  const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+  return seen.st_dev == now.st_dev && seen.st_ino == now.st_ino && seen.st_size == now.st_size &&
+         same(seen.st_mtim, now.st_mtim) && same(seen.st_ctim, now.st_ctim);
 }
 
 enum class Taken { Locked, NoLockHere, TimedOut };
@@ -72,10 +76,24 @@ Taken takeLock(QLockFile& lock, const QString& lockPath, const LockWaiting& wait
   // One attempt at a time with short pauses of our own: QLockFile's own waiting doubles its sleep from 100 ms,
   // which would keep a copy waiting long after a save of a few milliseconds has ended. The jitter keeps copies that
   // started together from retrying in step.
+  struct stat suspect {};  // the lock file judged abandoned at the last look, if it was
+  bool suspected = false;
   for (int quickRetries = 0;;) {
-    const LockState state = lockState(lock, lockPath, now());
+    const LockLook look = lockState(lock, lockPath, now());
+    LockState state = look.state;
     if (state == LockState::NotALock) return Taken::NoLockHere;
-    if (state == LockState::Abandoned) removeAbandoned(lock, lockPath);
+    // An empty lock file is judged abandoned by its age on two looks a pause apart. A copy making its lock right
+    // now has it empty for a moment, and on a shared folder whose clock is behind ours that moment can look old;
+    // by the second look that copy has written who it is.
+    if (state == LockState::Abandoned) {
+      if (suspected && sameFile(suspect, look.seen)) {
+        removeAbandonedLock(lockPath, look.seen);
+      } else {
+        state = LockState::Held;
+        suspect = look.seen;
+      }
+    }
+    suspected = look.state == LockState::Abandoned;
     // A lock whose owner is named is QLockFile's to judge: a process of this machine that is gone, or a lock of
     // another machine older than kStaleLock, is taken over here.
     if (lock.tryLock(0)) return Taken::Locked;
@@ -94,6 +112,39 @@ Taken takeLock(QLockFile& lock, const QString& lockPath, const LockWaiting& wait
 }
 
 }  // namespace
+
+// Removes the lock file judged abandoned, and nothing else. Between the look and the removal another copy may
+// have removed it and made a lock of its own in its place; removing by name would throw that copy's lock away and
+// let two copies save at once, and one score would be lost. So the file is opened and checked to be the one that
+// was looked at; it is locked as QLockFile locks its own (a copy that still holds it open and locked is alive);
+// it is moved aside under a name of this process's own, and only if what was moved is that file is it removed. A
+// lock file this process may not open is removed as it is, if it is still the one looked at.
+bool removeAbandonedLock(const QString& lockPath, const struct stat& seen) {
+  const QByteArray name = QFile::encodeName(lockPath);
+  const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0) {
+    return (errno == EACCES || errno == EPERM) && ::lstat(name.constData(), &st) == 0 && sameFile(seen, st) &&
+           ::unlink(name.constData()) == 0;
+  }
+  bool removed = false;
+  if (::fstat(fd, &st) == 0 && sameFile(seen, st) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    const QByteArray aside = name + ".abandoned." + QByteArray::number(::getpid()) + '.' +
+                             QByteArray::number(QRandomGenerator::global()->generate());
+    struct stat moved {};
+    if (::rename(name.constData(), aside.constData()) == 0) {
+      // The open file keeps its inode from being reused, and the move changed its times: the inode tells.
+      if (::lstat(aside.constData(), &moved) == 0 && moved.st_dev == st.st_dev && moved.st_ino == st.st_ino) {
+        removed = ::unlink(aside.constData()) == 0;
+      } else {
+        // Another copy's lock was there by now: it goes back, unless a lock has been made at the name meanwhile.
+        if (::link(aside.constData(), name.constData()) == 0 || errno == EEXIST) ::unlink(aside.constData());
+      }
+    }
+  }
+  ::close(fd);
+  return removed;
+}
 
 QString lockFileOf(const QString& scorePath) { return scorePath + QStringLiteral(".lock"); }
 

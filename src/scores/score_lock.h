@@ -2,6 +2,8 @@
 // each save takes the folder's lock, reads the file again and inserts its result into what it finds.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <QDateTime>
 #include <QString>
 #include <chrono>
@@ -37,6 +39,11 @@ struct LockWaiting {
   // Null: the system's clock.
   std::function<QDateTime()> now;
 };
+
+// Removes the lock file at `lockPath` that was judged abandoned when it was looked at as `seen`, and nothing
+// else: not a lock file another copy has made in its place since, not one written to since, not one a living copy
+// holds locked. True if it was removed.
+bool removeAbandonedLock(const QString& lockPath, const struct stat& seen);
 
 struct SaveResult {
   enum Outcome { Written, NotInTopTen, Failed };

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -217,8 +218,8 @@ void setAge(const QString& path, std::chrono::milliseconds age) {
 
 // What a save does with each kind of lock file it finds, on a clock of its own: whether it saves and after how much
 // waiting. A lock file that names no owner (a copy killed between creating it and writing into it) is stale after
-// two seconds; a lock that names a copy of another machine only after thirty; something that can never be a lock
-// file is passed by at once and the score saved without a lock.
+// two seconds (seen so on two looks a pause apart); a lock that names a copy of another machine only after thirty;
+// something that can never be a lock file is passed by at once and the score saved without a lock.
 TEST(ScoreLock, EachKindOfLockFileFound) {
   using std::chrono::milliseconds;
   enum Kind { EmptyFile, Garbage, OtherMachine, Folder, Pipe, Link };
@@ -231,7 +232,8 @@ TEST(ScoreLock, EachKindOfLockFileFound) {
   } cases[] = {
       {"empty, fresh: waits until it is two seconds old", EmptyFile, milliseconds(0), true, milliseconds(1900),
        milliseconds(2100)},
-      {"empty, old", EmptyFile, milliseconds(2500), true, milliseconds(0), milliseconds(0)},
+      {"empty, old: one pause, to see it again", EmptyFile, milliseconds(2500), true, milliseconds(5),
+       milliseconds(25)},
       {"garbage, fresh", Garbage, milliseconds(500), true, milliseconds(1400), milliseconds(1600)},
       {"garbage, old", Garbage, milliseconds(60000), true, milliseconds(0), milliseconds(0)},
       {"another machine's, 3 s old: held", OtherMachine, milliseconds(3000), false, kLockWait, kLockWait},
@@ -333,6 +335,69 @@ TEST(ScoreLock, CopiesKilledBeforeWritingTheLockCostNoSurvivorItsScore) {
     for (const int16_t skor : saved)
       EXPECT_NE(now.find("[K" + std::to_string(skor) + " " + std::to_string(skor) + "]"), std::string::npos) << now;
     EXPECT_FALSE(QFileInfo::exists(lockFileOf(path)));
+  }
+}
+
+// An abandoned lock file is removed only if it is still the file that was judged abandoned: between the look and
+// the removal another copy may have removed it and made its own lock there, or the file may have been written or
+// locked by a copy that is alive. Removing any of those would let two copies save at once.
+TEST(ScoreLock, OnlyTheLockFileJudgedAbandonedIsRemoved) {
+  enum Change { Nothing, ReplacedByAnotherCopysLock, WrittenSince, LockedByALivingCopy };
+  const struct {
+    const char* what;
+    Change change;
+    bool removed;
+  } cases[] = {
+      {"still the file looked at", Nothing, true},
+      {"another copy's new lock in its place", ReplacedByAnotherCopysLock, false},
+      {"its owner wrote who it is since", WrittenSince, false},
+      {"a living copy holds it locked", LockedByALivingCopy, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString lock = lockFileOf(dir.filePath(QStringLiteral("skor.dat")));
+    const QByteArray lockName = QFile::encodeName(lock);
+    writeBytes(lock, "");
+    struct stat seen {};
+    ASSERT_EQ(lstat(lockName.constData(), &seen), 0);
+    int held = -1;
+    switch (c.change) {
+      case Nothing:
+        break;
+      case ReplacedByAnotherCopysLock: {
+        const QString other = dir.filePath(QStringLiteral("other"));
+        writeBytes(other, "");
+        ASSERT_EQ(rename(QFile::encodeName(other).constData(), lockName.constData()), 0);
+        break;
+      }
+      case WrittenSince: {
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("4321\ntarvelo\nbu-bilgisayar\n");
+        break;
+      }
+      case LockedByALivingCopy:
+        held = open(lockName.constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+        break;
+    }
+    struct stat before {};
+    ASSERT_EQ(lstat(lockName.constData(), &before), 0);
+
+    EXPECT_EQ(removeAbandonedLock(lock, seen), c.removed);
+    struct stat after {};
+    if (c.removed) {
+      EXPECT_NE(lstat(lockName.constData(), &after), 0);
+    } else {
+      ASSERT_EQ(lstat(lockName.constData(), &after), 0) << "the lock file stays";
+      EXPECT_EQ(after.st_ino, before.st_ino) << "as it was";
+      EXPECT_EQ(after.st_size, before.st_size);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), c.removed ? 0 : 1) << "nothing aside";
+    if (held >= 0) close(held);
   }
 }
 
