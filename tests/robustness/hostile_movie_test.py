@@ -47,8 +47,17 @@ def fmt(t):
 
 
 def launch(display, folder):
-    return subprocess.Popen([os.path.join(folder, "tarvelo")], env=display.env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+    # What the program writes on its error output is kept, to be shown if it ends before it should.
+    err = tempfile.TemporaryFile()
+    proc = subprocess.Popen([os.path.join(folder, "tarvelo")], env=display.env, stdout=subprocess.DEVNULL, stderr=err)
+    proc.err = err
+    return proc
+
+
+def said(proc):
+    """The last lines the program wrote on its error output."""
+    proc.err.seek(0)
+    return proc.err.read().decode(errors="replace").strip().splitlines()[-12:]
 
 
 def shown(display):
@@ -63,7 +72,7 @@ def open_story(display, kind, proc):
     why = ""
     if menu is None:  # a program that ended, or one whose window has another title
         state = "running" if proc.poll() is None else f"ended with {proc.returncode}"
-        why = f"the program {state}, windows shown: {shown(display)}"
+        why = f"the program {state}, windows shown: {shown(display)}, it said: {said(proc)}"
     check(f"{kind}: the menu opens", menu is not None, why)
     if menu is None:
         return None, None
