@@ -71,6 +71,20 @@ inline QByteArray matrix(double sx, double sy, int32_t tx, int32_t ty) {
   return m.bytes();
 }
 
+// A MATRIX of every field: x' = a x + c y + tx, y' = b x + d y + ty (a, d the scale, b, c the rotate/skew terms).
+inline QByteArray matrix(double a, double b, double c, double d, int32_t tx, int32_t ty) {
+  Bits m;
+  m.ub(1, 1).ub(31, 5).sb(int32_t(a * 65536), 31).sb(int32_t(d * 65536), 31);
+  m.ub(1, 1).ub(31, 5).sb(int32_t(b * 65536), 31).sb(int32_t(c * 65536), 31);
+  m.ub(24, 5).sb(tx, 24).sb(ty, 24);
+  return m.bytes();
+}
+
+// A bitmap fill of the given type (0x40..0x43) of bitmap `bitmapId` under the MATRIX bytes given.
+inline QByteArray bitmapFill(uint8_t type, uint16_t bitmapId, const QByteArray& matrixBytes) {
+  return Bits().u8(type).u16(bitmapId).raw(matrixBytes).bytes();
+}
+
 // A bitmap fill of the given type (0x40..0x43) of bitmap `bitmapId`, scaled and moved.
 inline QByteArray bitmapFill(uint8_t type, uint16_t bitmapId, double scale, int32_t tx = 0, int32_t ty = 0) {
   return Bits().u8(type).u16(bitmapId).raw(matrix(scale, scale, tx, ty)).bytes();
