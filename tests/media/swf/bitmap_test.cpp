@@ -257,3 +257,66 @@ TEST(SwfBitmaps, Jpeg3ColoursCarryTheirAlphaAlready) {
       16, 16);
   expectPixels(img, {{8, 8, qRgb(255, 127, 127)}}, 6);
 }
+
+namespace {
+
+// The pixels of a `w` x 2 lossless bitmap of every format and both tags, each row padded as its format asks, the
+// padding filled with a colour no pixel has (magenta): a row read at the wrong width shows it, or the next row's
+// pixels out of place. Pixel (x, y) is red, green or blue by (x + 2y) mod 3.
+QByteArray paddedLossless(int tagCode, int format, int w) {
+  const bool alpha = tagCode == 36;
+  QByteArray raw;
+  if (format == 3) {
+    for (QRgb c : {kRed, kGreen, kBlue, qRgb(255, 0, 255)}) {
+      raw.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
+      if (alpha) raw.append(char(255));
+    }
+  }
+  const int pixelBytes = format == 3 ? 1 : format == 4 ? 2 : 4;
+  const int rowBytes = (w * pixelBytes + 3) / 4 * 4;
+  for (int y = 0; y < 2; ++y) {
+    const int start = int(raw.size());
+    for (int x = 0; x < w; ++x) {
+      const int i = (x + 2 * y) % 3;
+      if (format == 3) raw.append(char(i));
+      if (format == 4) raw.append(QByteArray(i == 0 ? "\x7C\x00" : i == 1 ? "\x03\xE0" : "\x00\x1F", 2));
+      if (format == 5)
+        raw.append(QByteArray(i == 0 ? "\xFF\xFF\x00\x00" : i == 1 ? "\xFF\x00\xFF\x00" : "\xFF\x00\x00\xFF", 4));
+    }
+    while (raw.size() - start < rowBytes) raw.append(format == 3 ? QByteArray(1, '\x03') : QByteArray("\x7C\x1F", 2));
+  }
+  Bits b;
+  b.u16(7).u8(uint8_t(format)).u16(uint16_t(w)).u16(2);
+  if (format == 3) b.u8(3);  // four colours
+  return tag(tagCode, b.raw(zlib(raw)).bytes());
+}
+
+}  // namespace
+
+TEST(SwfBitmaps, LosslessRowsArePaddedToFourBytesAtEveryWidth) {
+  const struct {
+    const char* name;
+    int tag, format;
+  } kinds[] = {
+      {"colour-mapped", 20, 3},
+      {"colour-mapped with alpha", 36, 3},
+      {"15-bit: two bytes a pixel", 20, 4},
+      {"24-bit: four bytes a pixel, never padded", 20, 5},
+      {"32-bit with alpha", 36, 5},
+  };
+  const QRgb colours[] = {kRed, kGreen, kBlue};
+  for (const auto& k : kinds) {
+    for (int w = 1; w <= 5; ++w) {
+      SCOPED_TRACE(std::string(k.name) + ", " + std::to_string(w) + " pixels wide");
+      // Each bitmap pixel 10 x 10 px, probed at its centre; the square filled covers both rows.
+      const QImage img = draw(
+          movie(background(255, 255, 255) + paddedLossless(k.tag, k.format, w) +
+                    filledSquare(1, 0, 0, 200 * std::max(w, 2), bitmapFill(0x43, 7, 200)) + place(1, 1) + showFrame(),
+                200 * w, 400),
+          10 * w, 20);
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < w; ++x)
+          EXPECT_EQ(img.pixel(10 * x + 5, 10 * y + 5), colours[(x + 2 * y) % 3]) << "pixel " << x << "," << y;
+    }
+  }
+}
