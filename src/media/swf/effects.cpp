@@ -46,11 +46,17 @@ uint8_t toByte(double v) { return static_cast<uint8_t>(std::clamp(v * 255 + 0.5,
 
 // Alpha of every pixel, 0..1.
 std::vector<float> alphaPlane(const QImage& img) {
-  std::vector<float> a(static_cast<size_t>(img.width()) * img.height());
-  for (int y = 0; y < img.height(); ++y) {
+  static const std::array<float, 256> kFraction = [] {
+    std::array<float, 256> f{};
+    for (int i = 0; i < 256; ++i) f[static_cast<size_t>(i)] = static_cast<float>(i) / 255.0f;
+    return f;
+  }();
+  const int w = img.width(), h = img.height();
+  std::vector<float> a(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-    for (int x = 0; x < img.width(); ++x)
-      a[static_cast<size_t>(y) * img.width() + x] = static_cast<float>(qAlpha(line[x])) / 255.0f;
+    float* out = &a[static_cast<size_t>(y) * w];
+    for (int x = 0; x < w; ++x) out[x] = kFraction[qAlpha(line[x])];
   }
   return a;
 }
@@ -103,7 +109,8 @@ void blurPlane(std::vector<float>& plane, QSize size, Blur blur) {
 
 // Wide blurs run on the plane shrunk by a whole factor and are stretched back: a box dozens of
 // pixels wide leaves nothing finer than the factor to lose, and the work drops with its square.
-void blurPlaneWide(std::vector<float>& plane, QSize size, Blur blur) {
+// Only the pixels within `wanted` are written (all of them when it is empty).
+void blurPlaneWide(std::vector<float>& plane, QSize size, Blur blur, QRect wanted = {}) {
   const int k = std::clamp(std::min(blur.radiusX, blur.radiusY) / 8, 1, 8);
   if (k == 1 || blur.passes <= 0) {
     blurPlane(plane, size, blur);
@@ -115,10 +122,9 @@ void blurPlaneWide(std::vector<float>& plane, QSize size, Blur blur) {
   for (int y = 0; y < h; ++y) {
     float* to = &small[static_cast<size_t>(y / k) * sw];
     const float* from = &plane[static_cast<size_t>(y) * w];
-    for (int x = 0, sx = 0, step = 0; x < w; ++x) {
-      to[sx] += from[x] * share;
-      if (++step == k) step = 0, ++sx;
-    }
+    if (std::all_of(from, from + w, [](float v) { return v == 0; })) continue;  // it would add nothing
+    for (int x = 0, sx = 0; sx < sw; ++sx)
+      for (const int end = std::min(x + k, w); x < end; ++x) to[sx] += from[x] * share;
   }
   blurPlane(small, {sw, sh}, {blur.radiusX / k, blur.radiusY / k, blur.passes});
   // Stretched back by straight lines between the shrunk pixels' centres.
@@ -138,13 +144,14 @@ void blurPlaneWide(std::vector<float>& plane, QSize size, Blur blur) {
   };
   const std::vector<Tap> across = taps(w, sw), down = taps(h, sh);
   std::vector<float> row(static_cast<size_t>(sw));
-  for (int y = 0; y < h; ++y) {
+  wanted = wanted.isEmpty() ? QRect(0, 0, w, h) : wanted & QRect(0, 0, w, h);
+  for (int y = wanted.top(); y <= wanted.bottom(); ++y) {
     const Tap& v = down[static_cast<size_t>(y)];
     const float* r0 = &small[static_cast<size_t>(v.i0) * sw];
     const float* r1 = &small[static_cast<size_t>(v.i1) * sw];
     for (int x = 0; x < sw; ++x) row[static_cast<size_t>(x)] = r0[x] + (r1[x] - r0[x]) * v.t;
     float* out = &plane[static_cast<size_t>(y) * w];
-    for (int x = 0; x < w; ++x) {
+    for (int x = wanted.left(); x <= wanted.right(); ++x) {
       const Tap& u = across[static_cast<size_t>(x)];
       out[x] = row[static_cast<size_t>(u.i0)] + (row[static_cast<size_t>(u.i1)] - row[static_cast<size_t>(u.i0)]) * u.t;
     }
@@ -166,22 +173,26 @@ struct Paint {
   double r = 0, g = 0, b = 0, a = 0;
 };
 
-// Paints a colour per pixel (colourAt(i) for pixel index i) over or under the layer, limited
-// to `keepOnly` where given.
-template <class ColourAt>
-void compositeEach(QImage& layer, ColourAt colourAt, bool under, bool knockout, const std::vector<float>* keepOnly) {
-  const int w = layer.width(), h = layer.height();
-  for (int y = 0; y < h; ++y) {
+// Paints a colour per pixel (colourAt(x, y, i) for the pixel at x, y of index i) over or under the layer within
+// `area`, its alpha times keepAt(i) (1 everywhere to keep it all).
+template <class ColourAt, class KeepAt>
+void compositeEach(QImage& layer, ColourAt colourAt, bool under, bool knockout, KeepAt keepAt, const QRect& area) {
+  const int w = layer.width();
+  for (int y = area.top(); y <= area.bottom(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      const size_t i = static_cast<size_t>(y) * w + x;
-      const Paint paint = colourAt(i);
-      double a = paint.a;
-      if (keepOnly) a *= (*keepOnly)[i];
-      const double sr = paint.r * a, sg = paint.g * a, sb = paint.b * a;
+    for (int x = area.left(); x <= area.right(); ++x) {
       const QRgb px = line[x];
-      double dr = qRed(px) / 255.0, dg = qGreen(px) / 255.0, db = qBlue(px) / 255.0, da = qAlpha(px) / 255.0;
-      if (knockout) dr = dg = db = da = 0;
+      if (under && !knockout && qAlpha(px) == 255) continue;  // nothing shows under an opaque pixel
+      const size_t i = static_cast<size_t>(y) * w + x;
+      const Paint paint = colourAt(x, y, i);
+      const double a = paint.a * keepAt(i);
+      if (a == 0 && !knockout) continue;  // nothing painted
+      const double sr = paint.r * a, sg = paint.g * a, sb = paint.b * a;
+      if (knockout || px == 0) {  // over or under nothing, the paint alone
+        line[x] = qRgba(toByte(sr), toByte(sg), toByte(sb), toByte(a));
+        continue;
+      }
+      const double dr = qRed(px) / 255.0, dg = qGreen(px) / 255.0, db = qBlue(px) / 255.0, da = qAlpha(px) / 255.0;
       double r, g, b, al;
       if (under) {  // the object stays on top
         r = dr + sr * (1 - da);
@@ -199,28 +210,37 @@ void compositeEach(QImage& layer, ColourAt colourAt, bool under, bool knockout, 
   }
 }
 
-// Paints `color` with coverage `amount` (0..1 per pixel) over or under the layer.
-void compositeColor(QImage& layer, const std::vector<float>& amount, Rgba color, bool under, bool knockout,
-                    const std::vector<float>* keepOnly) {
+// Paints `color` with coverage amountAt(x, y, i) (0..1) over or under the layer.
+template <class AmountAt, class KeepAt>
+void compositeColor(QImage& layer, AmountAt amountAt, Rgba color, bool under, bool knockout, KeepAt keepAt,
+                    const QRect& area) {
+  const double r = color.r / 255.0, g = color.g / 255.0, b = color.b / 255.0;
   compositeEach(
       layer,
-      [&](size_t i) {
-        return Paint{color.r / 255.0, color.g / 255.0, color.b / 255.0,
-                     std::clamp<double>(amount[i], 0, 1) * color.a / 255.0};
+      [&](int x, int y, size_t i) {
+        return Paint{r, g, b, std::clamp<double>(amountAt(x, y, i), 0, 1) * color.a / 255.0};
       },
-      under, knockout, keepOnly);
+      under, knockout, keepAt, area);
 }
 
-// Paints the colour of a 256-entry ramp at each pixel's `position` (0..1).
-void compositeRamp(QImage& layer, const std::vector<float>& position, const std::vector<Rgba>& ramp, bool under,
-                   bool knockout, const std::vector<float>* keepOnly) {
+// Paints the colour of a 256-entry ramp at each pixel's positionAt(x, y, i) (0..1).
+template <class PositionAt, class KeepAt>
+void compositeRamp(QImage& layer, PositionAt positionAt, const std::vector<Rgba>& ramp, bool under, bool knockout,
+                   KeepAt keepAt, const QRect& area) {
+  std::array<Paint, 256> paints;
+  for (size_t k = 0; k < paints.size(); ++k)
+    paints[k] = Paint{ramp[k].r / 255.0, ramp[k].g / 255.0, ramp[k].b / 255.0, ramp[k].a / 255.0};
   compositeEach(
       layer,
-      [&](size_t i) {
-        const Rgba c = ramp[static_cast<size_t>(std::lround(std::clamp<double>(position[i], 0, 1) * 255))];
-        return Paint{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+      [&](int x, int y, size_t i) {
+        return paints[static_cast<size_t>(std::lround(std::clamp<double>(positionAt(x, y, i), 0, 1) * 255))];
       },
-      under, knockout, keepOnly);
+      under, knockout, keepAt, area);
+}
+
+// A plane read pixel by pixel, for the composites.
+auto planeAt(const std::vector<float>& plane) {
+  return [&plane](int, int, size_t i) { return plane[i]; };
 }
 
 // The filter's gradient as 256 colours: each stop's colour at its ratio, straight lines between, the
@@ -267,33 +287,31 @@ void colorMatrix(QImage& layer, const std::vector<float>& m) {
   }
 }
 
-void shadowLike(QImage& layer, const Filter& f, double scale, const FilterLimits& limits) {
+// `shown`, when not empty, is the part of the layer whose pixels are wanted: the rest is left as it was.
+void shadowLike(QImage& layer, const Filter& f, double scale, const FilterLimits& limits, const QRect& shown) {
   const int w = layer.width(), h = layer.height();
-  const std::vector<float> original = alphaPlane(layer);
-  std::vector<float> plane = original;
-  if (f.inner)
-    for (float& v : plane) v = 1 - v;
-  blurPlaneWide(plane, {w, h}, {blurRadius(f.blurX, scale), blurRadius(f.blurY, scale), blurPasses(f, layer, limits)});
   const double distance = f.kind == FilterKind::Glow ? 0 : f.distance * scale;
   const int dx = static_cast<int>(std::lround(std::cos(f.angle) * distance));
   const int dy = static_cast<int>(std::lround(std::sin(f.angle) * distance));
-  std::vector<float> amount(plane.size());
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      amount[static_cast<size_t>(y) * w + x] = static_cast<float>(sample(plane, w, h, x - dx, y - dy) * f.strength);
+  std::vector<float> plane = alphaPlane(layer), original;
+  if (f.inner || f.knockout) original = plane;
+  if (f.inner)
+    for (float& v : plane) v = 1 - v;
+  // Blurred only where the pixels shown take it from.
+  blurPlaneWide(plane, {w, h}, {blurRadius(f.blurX, scale), blurRadius(f.blurY, scale), blurPasses(f, layer, limits)},
+                shown.translated(-dx, -dy));
+  auto amountAt = [&](int x, int y, size_t) {
+    return static_cast<float>(sample(plane, w, h, x - dx, y - dy) * f.strength);
+  };
   // Knockout keeps only what lies outside the object (inside it, for inner ones); with the
   // source not composited the effect is drawn whole, without the object.
-  std::vector<float> outside;
-  if (!f.inner && f.knockout) {
-    outside.resize(original.size());
-    for (size_t i = 0; i < original.size(); ++i) outside[i] = 1 - original[i];
-  }
-  const std::vector<float>* keep = f.inner ? &original : f.knockout ? &outside : nullptr;
+  auto keepAt = [&](size_t i) -> float { return f.inner ? original[i] : f.knockout ? 1 - original[i] : 1; };
   const bool dropObject = f.knockout || !f.compositeSource;
+  const QRect area = shown.isEmpty() ? layer.rect() : shown & layer.rect();
   if (f.kind == FilterKind::GradientGlow)
-    compositeRamp(layer, amount, filterRamp(f.stops), !f.inner && !f.onTop, dropObject, keep);
+    compositeRamp(layer, amountAt, filterRamp(f.stops), !f.inner && !f.onTop, dropObject, keepAt, area);
   else
-    compositeColor(layer, amount, f.color, !f.inner, dropObject, keep);
+    compositeColor(layer, amountAt, f.color, !f.inner, dropObject, keepAt, area);
 }
 
 void bevel(QImage& layer, const Filter& f, double scale, const FilterLimits& limits) {
@@ -313,15 +331,18 @@ void bevel(QImage& layer, const Filter& f, double scale, const FilterLimits& lim
       light[i] = static_cast<float>(std::max(0.0, -d) * f.strength);
       where[i] = f.onTop ? 1 : f.inner ? original[i] : 1 - original[i];
     }
+  auto keepWhere = [&where](size_t i) { return where[i]; };
   if (f.kind == FilterKind::GradientBevel) {
     // Highlight at the ramp's start, shadow at its end, the middle where the edge is flat.
     std::vector<float> position(plane.size());
     for (size_t i = 0; i < plane.size(); ++i) position[i] = (1 + std::clamp(dark[i] - light[i], -1.0f, 1.0f)) / 2;
-    compositeRamp(layer, position, filterRamp(f.stops), !f.inner && !f.onTop, f.knockout || !f.compositeSource, &where);
+    compositeRamp(layer, planeAt(position), filterRamp(f.stops), !f.inner && !f.onTop, f.knockout || !f.compositeSource,
+                  keepWhere, layer.rect());
     return;
   }
-  compositeColor(layer, light, f.highlight, !f.inner && !f.onTop, f.knockout || !f.compositeSource, &where);
-  compositeColor(layer, dark, f.color, !f.inner && !f.onTop, false, &where);
+  compositeColor(layer, planeAt(light), f.highlight, !f.inner && !f.onTop, f.knockout || !f.compositeSource, keepWhere,
+                 layer.rect());
+  compositeColor(layer, planeAt(dark), f.color, !f.inner && !f.onTop, false, keepWhere, layer.rect());
 }
 
 // A discrete convolution of every channel (alpha kept with preserveAlpha), on unpremultiplied
@@ -449,8 +470,11 @@ double filterReach(const Filter& f, const FilterLimits& limits) {
   return std::isfinite(reach) ? std::min(reach, limits.maxReach) : limits.maxReach;
 }
 
-void applyFilters(QImage& layer, const std::vector<Filter>& filters, double scale, const FilterLimits& limits) {
+void applyFilters(QImage& layer, const std::vector<Filter>& filters, double scale, const QRect& shown,
+                  const FilterLimits& limits) {
   for (const Filter& f : filters) {
+    // Only the last filter's pixels are all seen where they are shown; the others feed the next one.
+    const QRect wanted = &f == &filters.back() ? shown : QRect();
     switch (f.kind) {
       case FilterKind::Blur:
         boxBlur(layer, blurRadius(f.blurX, scale), blurRadius(f.blurY, scale), blurPasses(f, layer, limits));
@@ -458,7 +482,7 @@ void applyFilters(QImage& layer, const std::vector<Filter>& filters, double scal
       case FilterKind::DropShadow:
       case FilterKind::Glow:
       case FilterKind::GradientGlow:
-        if (f.kind != FilterKind::GradientGlow || !f.stops.empty()) shadowLike(layer, f, scale, limits);
+        if (f.kind != FilterKind::GradientGlow || !f.stops.empty()) shadowLike(layer, f, scale, limits, wanted);
         break;
       case FilterKind::Bevel:
       case FilterKind::GradientBevel:

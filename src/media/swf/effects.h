@@ -32,8 +32,10 @@ double filterReach(const Filter& f, const FilterLimits& limits = {});
 int blurRadius(double amount, double scale);
 
 // Applies filters in order to an object drawn alone into `layer` (ARGB32_Premultiplied);
-// `scale` is device pixels per movie pixel, since filter sizes are in movie pixels.
-void applyFilters(QImage& layer, const std::vector<Filter>& filters, double scale, const FilterLimits& limits = {});
+// `scale` is device pixels per movie pixel, since filter sizes are in movie pixels. `shown`, when not empty, is the
+// part of the layer that will be seen: pixels outside it may be left unfiltered.
+void applyFilters(QImage& layer, const std::vector<Filter>& filters, double scale, const QRect& shown = {},
+                  const FilterLimits& limits = {});
 
 // Box blur of every channel, `passes` times; radii in pixels.
 void boxBlur(QImage& image, int radiusX, int radiusY, int passes);

@@ -381,7 +381,10 @@ void Painter::Impl::drawComposited(QPainter& p, const DisplayObject& o, const QT
     return;
   }
   if (area.isEmpty() || static_cast<qint64>(area.width()) * area.height() > kMaxLayerPixels) return;
+  // What the clip lets through of the layer, in its own coordinates: filters need not finish the rest.
+  const QRect shown = deviceClip.toAlignedRect().translated(-area.topLeft()) & QRect(QPoint(0, 0), area.size());
   filterWork += work;
+  if (shown.isEmpty()) return;
   QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
   layer.fill(Qt::transparent);
   {
@@ -393,7 +396,7 @@ void Painter::Impl::drawComposited(QPainter& p, const DisplayObject& o, const QT
     drawContent(lp, o, t * QTransform::fromTranslate(-area.x(), -area.y()), cx, nesting, true);
     deviceClip = savedClip;
   }
-  if (!o.at.filters.empty()) applyFilters(layer, o.at.filters, pixelScale);
+  if (!o.at.filters.empty()) applyFilters(layer, o.at.filters, pixelScale, shown);
   p.save();
   p.resetTransform();
   QPaintDevice* device = p.device();
