@@ -18,10 +18,8 @@ namespace {
 // Filters and blend modes draw through layer images: bounded in size and number per paint.
 constexpr qint64 kMaxLayerPixels = FilterLimits{}.maxLayerPixels;
 constexpr int kMaxLayersPerPaint = 64;
-// What one paint() may cost; past it nothing more is filled, and objects are drawn without their filters.
-// Fill work: the elements of the paths filled and the rows of device pixels they cross, what the rasteriser
-// walks. Filter work: the pixels of each layer times the passes its filters make over them.
-constexpr double kMaxFillWork = 20e6;
+// What one paint() may cost of filters (the pixels of each layer times the passes its filters make over them);
+// past it objects are drawn without their filters. Fill work is bounded by the movie's RenderBudget.
 constexpr double kMaxFilterWork = 16e6;
 
 // How many times the filters go over each pixel of their layer, in passes of a box blur: a colour matrix costs
@@ -81,7 +79,7 @@ struct Painter::Impl {
   QRectF deviceClip;
   double pixelScale = 1;
   int layersThisPaint = 0;
-  // What this paint() has cost so far (see kMaxFillWork, kMaxFilterWork), when it must end and whether it
+  // What this paint() has cost so far (see RenderBudget::fillWork, kMaxFilterWork), when it must end and whether it
   // ended in time (past a budget it still has, drawing what the budget allows).
   double fillWork = 0;
   double filterWork = 0;
@@ -93,7 +91,7 @@ struct Painter::Impl {
   // Takes `work` from what is left of fill work; false (nothing more is drawn of the object) past the budget
   // or the deadline.
   bool spendFill(double work) {
-    if (!inTime() || fillWork + work > kMaxFillWork) return false;
+    if (!inTime() || fillWork + work > player_->cache->budget().fillWork) return false;
     fillWork += work;
     return true;
   }
@@ -272,7 +270,7 @@ struct Painter::Impl {
     auto g = player_->cache->geometry(*o.ref, o.at.ratio, &decode);
     if (!g) return;
     if (!shapeBox && missesClip(boundsOf(*g), t)) return;  // morph shapes at their ratio, texts
-    if (!spendFill(double(g->elements) + g->rows * std::sqrt(std::abs(t.determinant())))) return;
+    if (!spendFill(g->fillWork(std::sqrt(std::abs(t.determinant()))))) return;
     p.setTransform(t);
     drawShape(p, *g, cx);
   }

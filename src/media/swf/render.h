@@ -59,10 +59,18 @@ struct GroupGeometry {
 
 struct ShapeGeometry {
   std::vector<GroupGeometry> groups;
-  // What filling it costs: the elements of its paths, and the rows they cross (in twips, summed over the
-  // elements), which the painter's rasteriser walks one by one.
+  // What filling each of its paths costs, in twips: the rows its elements cross (summed over the elements), which
+  // the painter's rasteriser walks one by one, and its width and the edges crossing one of its rows on average.
+  // The rasteriser keeps the cells of a row in a list it walks from the left for every crossing, so a row crossed
+  // by many edges costs as much again for each of its cells.
+  struct PathCost {
+    double rows = 0, width = 0, crossings = 0;
+  };
   size_t elements = 0;
-  double rows = 0;
+  std::vector<PathCost> paths;
+  // The work of filling it all at `scale` device pixels a twip: elements, plus the rows crossed in device pixels,
+  // each with a quarter of the cells of its row walked (a step of that walk costs about a quarter of a row).
+  double fillWork(double scale) const;
   // The area the shape covers, for when it masks a clip layer.
   QPainterPath coverage() const;
 };
@@ -131,6 +139,9 @@ struct RenderBudget {
   size_t builtEdges = 3'000'000;
   // Edges of the morph shapes kept at their ratios, all together.
   size_t keptMorphEdges = 2'000'000;
+  // What filling the shapes of one drawing may cost (see ShapeGeometry::fillWork): about a quarter of a second
+  // at most. Past it nothing more is filled, so that one object too dense to fill in time is left out whole.
+  double fillWork = 20e6;
   // Display objects alive in one player at once, inside sprites too, and the sprite and button instances among
   // them. A sprite of thousands of objects placed thousands of times would otherwise hold millions; 100,000
   // objects take a few tens of megabytes and a step over them all a few milliseconds.

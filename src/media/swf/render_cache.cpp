@@ -53,7 +53,11 @@ void prepareTexture(FillGeometry& f, const QImage& image, qint64* pixelBytes) {
 void addCost(ShapeGeometry& g, const QPainterPath& path) {
   const int n = path.elementCount();
   g.elements += size_t(n);
-  for (int i = 1; i < n; ++i) g.rows += std::abs(path.elementAt(i).y - path.elementAt(i - 1).y);
+  double rows = 0;
+  for (int i = 1; i < n; ++i) rows += std::abs(path.elementAt(i).y - path.elementAt(i - 1).y);
+  if (rows <= 0) return;
+  const QRectF r = path.boundingRect();
+  g.paths.push_back({rows, r.width(), rows / std::max(r.height(), 1.0)});
 }
 
 void textureFill(FillGeometry& f, const BitmapLookup& bitmaps, qint64* pixelBytes) {
@@ -105,6 +109,12 @@ ShapeGeometry buildShapeGeometry(const Shape& shape, const BitmapLookup& bitmaps
     g.groups.push_back(std::move(gg));
   }
   return g;
+}
+
+double ShapeGeometry::fillWork(double scale) const {
+  double work = double(elements);
+  for (const PathCost& c : paths) work += c.rows * scale * (1 + 0.25 * std::min(c.width * scale, c.crossings));
+  return work;
 }
 
 QPainterPath ShapeGeometry::coverage() const {

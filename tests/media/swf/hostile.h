@@ -58,9 +58,10 @@ inline std::vector<std::pair<int32_t, int32_t>> zigzagPoints(int edges, int32_t 
   return points;
 }
 
-// One shape whose outline runs up and down the whole frame `edges` times.
-inline QByteArray zigzag(int edges) {
-  return frame(polygonShape(1, zigzagPoints(edges, kWidth, 20, kHeight - 20)) + place(1, 1));
+// One shape whose outline runs up and down `edges` times across the frame, from its top to `bottom` (all of its
+// height unless given).
+inline QByteArray zigzag(int edges, int32_t bottom = kHeight - 20) {
+  return frame(polygonShape(1, zigzagPoints(edges, kWidth, 20, bottom)) + place(1, 1));
 }
 
 // A font whose one glyph, "A", is a zig-zag of `glyphEdges` edges filling its em square, and an edit text drawing
@@ -78,13 +79,13 @@ inline QByteArray editTextOfGlyph(int glyphEdges, int copies) {
   return frame(tag(75, f.bytes()) + tag(37, t.bytes()) + place(1, 2));
 }
 
-// `count` morph shapes of `edges` edges each, a zig-zag over the top half of the frame growing to the whole
-// height, each placed half way; compressed, as a file of many would not be read otherwise.
-inline QByteArray morphs(int count, int edges) {
+// `count` morph shapes of `edges` edges each, a zig-zag over the top half of `height` (the frame's unless given)
+// growing to all of it, each placed half way; compressed, as a file of many would not be read otherwise.
+inline QByteArray morphs(int count, int edges, int32_t height = kHeight) {
   Bits styles;
   styles.u8(1).u8(0x00).rgba(200, 40, 40, 255).rgba(40, 40, 200, 255).u8(0);
-  const QByteArray start = styles.bytes() + outlineRecords(zigzagPoints(edges, kWidth, 20, kHeight / 2));
-  const QByteArray finish = outlineRecords(zigzagPoints(edges, kWidth, 20, kHeight - 20));
+  const QByteArray start = styles.bytes() + outlineRecords(zigzagPoints(edges, kWidth, 20, height / 2));
+  const QByteArray finish = outlineRecords(zigzagPoints(edges, kWidth, 20, height - 20));
   QByteArray tags;
   for (int i = 0; i < count; ++i) {
     const auto id = uint16_t(i + 1);

@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
     QByteArray (*make)();
   } kinds[] = {
       {"zigzag-100k", [] { return h::zigzag(100'000); }},
+      // Few edges, but each row of the frame crossed by all of them: the rasteriser's cells of a row are many.
+      {"zigzag-2000", [] { return h::zigzag(2'000); }},
+      {"spokes-10k", [] { return h::spokes(10'000); }},
       {"edges-1M", [] { return h::zigzag(1'000'000); }},
       {"spokes-200k", [] { return h::spokes(200'000); }},
       // A glyph of 100,000 edges copied 10,000 times: a billion edges if every copy were drawn.

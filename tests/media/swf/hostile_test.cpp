@@ -59,6 +59,9 @@ TEST(SwfHostile, EachKindDrawsWithinItsBudget) {
   swf::RenderBudget small;
   small.shapeEdges = 1000;
   small.pixelBytes = 2 * 64 * 64 * 4 + 100;
+  // Fill work enough for whatever a row draws.
+  swf::RenderBudget anyFill;
+  anyFill.fillWork = 1e12;
   swf::RenderBudget fewObjects, fewInstances;
   fewObjects.displayObjects = 3 * 9;
   fewInstances.spriteInstances = 2;
@@ -68,14 +71,28 @@ TEST(SwfHostile, EachKindDrawsWithinItsBudget) {
     swf::RenderBudget budget;
     std::function<void(const std::shared_ptr<const swf::Movie>&)> check;
   } rows[] = {
-      {"zig-zag within the shape budget", hostile::zigzag(800), small,
-       [](const auto& m) { EXPECT_NE(draw(m).pixel(320, 240), qRgb(255, 255, 255)); }},
-      {"zig-zag past it: nothing of it", hostile::zigzag(1200), small,
+      // 20 px high: each row is crossed by all its edges, but there are few rows.
+      {"zig-zag within the shape budget", hostile::zigzag(800, 400), small,
+       [](const auto& m) { EXPECT_NE(draw(m).pixel(320, 10), qRgb(255, 255, 255)); }},
+      {"zig-zag past it: nothing of it", hostile::zigzag(1200, 400), small,
+       [](const auto& m) { EXPECT_EQ(draw(m).pixel(320, 10), qRgb(255, 255, 255)); }},
+      // The whole frame high: within the shape budget, but each of its 470 rows holds 640 cells, each walked for
+      // each of the 800 edges that cross it (seconds of filling).
+      {"zig-zag of every row crossed by all its edges: past the fill work, nothing of it", hostile::zigzag(800), small,
        [](const auto& m) { EXPECT_EQ(draw(m).pixel(320, 240), qRgb(255, 255, 255)); }},
-      {"spokes into one point",
+      {"spokes into one point: one fill",
        hostile::spokes(10000),
        {},
-       [](const auto& m) { EXPECT_TRUE(near(draw(m).pixel(320, 100), 40, 40, 200)); }},
+       [](const auto& m) {
+         const auto g = swf::renderCacheOf(m)->shape(0);
+         ASSERT_EQ(g->groups.size(), 1u);
+         ASSERT_EQ(g->groups[0].fills.size(), 1u);
+         EXPECT_TRUE(g->groups[0].fills[0].path.contains(QPointF(320 * 20 + 7, 100 * 20)));
+       }},
+      {"spokes drawn: past the fill work, nothing of them",
+       hostile::spokes(10000),
+       {},
+       [](const auto& m) { EXPECT_EQ(draw(m).pixel(320, 100), qRgb(255, 255, 255)); }},
       {"lossless bitmaps past the pixel budget", hostile::losslessBitmaps(4, 64, 64), small,
        [](const auto& m) {
          draw(m);
@@ -101,19 +118,23 @@ TEST(SwfHostile, EachKindDrawsWithinItsBudget) {
          EXPECT_FALSE(swf::Player(m).animates());
          draw(m, 2);
        }},
-      {"morphs within the shape budget", hostile::morphs(2, 800), small,
-       [](const auto& m) { EXPECT_NE(draw(m).pixel(320, 100), qRgb(255, 255, 255)); }},
-      {"morphs past it: nothing of them", hostile::morphs(2, 1200), small,
-       [](const auto& m) { EXPECT_EQ(draw(m).pixel(320, 100), qRgb(255, 255, 255)); }},
-      {"an edit text of copies of a large glyph: those within a text's edges",
-       hostile::editTextOfGlyph(50'000, 6),
-       {},
+      {"morphs within the shape budget", hostile::morphs(2, 800, 600), small,
+       [](const auto& m) { EXPECT_NE(draw(m).pixel(320, 10), qRgb(255, 255, 255)); }},
+      {"morphs past it: nothing of them", hostile::morphs(2, 1200, 600), small,
+       [](const auto& m) { EXPECT_EQ(draw(m).pixel(320, 10), qRgb(255, 255, 255)); }},
+      {"an edit text of copies of a large glyph: those within a text's edges", hostile::editTextOfGlyph(50'000, 6),
+       anyFill,
        [](const auto& m) {
          // Glyphs 20 px wide, about 21 px apart from x = 2: four of 50,000 edges fit in one text.
          const QImage image = draw(m);
          EXPECT_TRUE(inked(image, QRect(2 + 3 * 21 + 4, 4, 12, 16)));
          EXPECT_FALSE(inked(image, QRect(2 + 4 * 21 + 2, 0, 40, 30)));
        }},
+      // Each row of the text is crossed by all of its 200,000 edges: far past the fill work of a drawing.
+      {"the same text: past the fill work, nothing of it",
+       hostile::editTextOfGlyph(50'000, 6),
+       {},
+       [](const auto& m) { EXPECT_FALSE(inked(draw(m), QRect(0, 0, 200, 30))); }},
       {"objects past those alive in a player: the rest are not placed", hostile::spriteCrowd(8, 8), fewObjects,
        [](const auto& m) {
          // Each instance is nine objects: the first three are whole, the fourth not even placed.
