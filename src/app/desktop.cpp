@@ -47,6 +47,7 @@ void pauseAnswering(std::chrono::milliseconds duration) {
 
 Desktop::Desktop(const QString& scoreFolder, ui::Random* random)
     : keyRepeat(platformRepeatRate()), effects(media::makeSystemSoundEffects()) {
+  repeatKeyDownsAlone();
   services.folder = QCoreApplication::applicationDirPath();
   services.scoreFolder = scoreFolder;
   services.random = random ? random : &clockRandom;

@@ -37,6 +37,17 @@ bool x11Rate(ui::RepeatRate& rate) {
 
 }  // namespace
 
+bool repeatKeyDownsAlone() {
+#ifdef TARVELO_HAVE_X11
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  Display* display = x11 ? x11->display() : nullptr;
+  Bool supported = False;
+  return display && XkbSetDetectableAutoRepeat(display, True, &supported) && supported;
+#else
+  return false;
+#endif
+}
+
 ui::RepeatRate platformRepeatRate() {
   ui::RepeatRate rate;
 #ifdef TARVELO_HAVE_X11

@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <limits>
+#include <set>
 
 #include "ui/control_painter.h"
 #include "ui/panel_paint.h"
@@ -345,7 +346,11 @@ void ScreenView::showEvent(QShowEvent*) { updateMoviesRunning(); }
 void ScreenView::hideEvent(QHideEvent*) { updateMoviesRunning(); }
 void ScreenView::changeEvent(QEvent* e) {
   if (e->type() == QEvent::WindowStateChange) updateMoviesRunning();
-  if (e->type() == QEvent::ActivationChange && !isActiveWindow()) releaseHeldButton();
+  if (e->type() == QEvent::ActivationChange && !isActiveWindow()) {
+    releaseHeldButton();
+    // Another program has the keyboard now: the key-ups of the keys down go there.
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive) keysDown().clear();
+  }
   QWidget::changeEvent(e);
 }
 
@@ -497,10 +502,18 @@ bool ScreenView::closeButtonKey(int16_t code, int16_t shift) {
   return true;
 }
 
+// The keys down now, by any window of the program. Where the window system repeats a held key as key-downs alone
+// (X11 asked so), Qt cannot tell a repeated key-down from the first: a key-down of a key already down is one.
+std::set<int>& ScreenView::keysDown() {
+  static std::set<int> keys;
+  return keys;
+}
+
 void ScreenView::keyPressEvent(QKeyEvent* e) {
+  const bool repeated = !keysDown().insert(e->key()).second || e->isAutoRepeat();
   // F11 switches full screen on and off; the screen still hears it as any other key. In full screen the first Esc
-  // only leaves it, unless one of the program's panels is open, whose Esc it is.
-  if (views_ && !e->isAutoRepeat()) {
+  // only leaves it, unless one of the program's panels is open, whose Esc it is. A held key switches once.
+  if (views_ && !repeated) {
     if (e->key() == Qt::Key_F11) {
       views_->setFullScreen(!views_->fullScreen());
     } else if (e->key() == Qt::Key_Escape && views_->fullScreen() && !modalPanel()) {
@@ -525,6 +538,7 @@ void ScreenView::keyPressEvent(QKeyEvent* e) {
 }
 
 void ScreenView::keyReleaseEvent(QKeyEvent* e) {
+  if (!e->isAutoRepeat()) keysDown().erase(e->key());
   // A held key repeats its key-down alone: the game shows the child walking from a key-down to the key-up, so a
   // release repeated with each key-down would flash the standing child between every two steps.
   if (!screen_ || !screen_->definition().keyPreview || e->isAutoRepeat()) return QWidget::keyReleaseEvent(e);

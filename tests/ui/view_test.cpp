@@ -226,6 +226,34 @@ TEST_F(View, F11AndEscSwitchFullScreenAndEscAsksInAWindow) {
   }
 }
 
+// A held key where the window system repeats its key-down alone (X11, asked so): full screen switches once for a
+// held F11, while the game hears every key-down (a held arrow restarts the walking movie at each); after the key-up
+// the next press switches again.
+TEST_F(View, AHeldKeySwitchesFullScreenOnceAndTheGameHearsEveryRepeat) {
+  auto& game = static_cast<game::FrmOyun&>(program->screen("frmOyun"));
+  ui::ScreenView& v = open("frmOyun");
+  const auto& child = game.get<ui::AnimationPlayer>("swfCocuk");
+  const auto hold = [&](Qt::Key key, int downs) {
+    for (int i = 0; i < downs; ++i) QTest::keyPress(&v, key);
+    QTest::keyRelease(&v, key);
+    settle();
+  };
+  hold(Qt::Key_F11, 4);
+  EXPECT_TRUE(views.fullScreen());
+  hold(Qt::Key_F11, 1);
+  EXPECT_FALSE(views.fullScreen());
+  hold(Qt::Key_F11, 2);
+  EXPECT_TRUE(views.fullScreen());
+  hold(Qt::Key_F11, 3);
+  EXPECT_FALSE(views.fullScreen());
+  const float left = child.Left();
+  const int loads = child.movieLoads();
+  hold(Qt::Key_Left, 5);
+  EXPECT_EQ(child.movieLoads(), loads + 5 + 1) << "each key-down restarts the walking movie, the key-up stands";
+  EXPECT_LT(child.Left(), left);
+  EXPECT_TRUE(child.movie().endsWith("kc_sol_dur.swf"));
+}
+
 // The game on a clock moved by hand, wake-up by wake-up: while pieces fall the window wakes on a 40 ms grid from the
 // movement timer's start, and only then; every tick comes, never early and less than a picture late, in the order
 // of the ticks' times across both timers (100 movement ticks and 2 release ticks a second); each wake-up makes at
