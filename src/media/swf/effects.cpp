@@ -4,6 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+
+#include "planes.h"
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace swf {
 
@@ -44,120 +50,6 @@ double blendChannel(BlendMode mode, double b, double s) {
 
 uint8_t toByte(double v) { return static_cast<uint8_t>(std::clamp(v * 255 + 0.5, 0.0, 255.0)); }
 
-// Alpha of every pixel, 0..1.
-std::vector<float> alphaPlane(const QImage& img) {
-  static const std::array<float, 256> kFraction = [] {
-    std::array<float, 256> f{};
-    for (int i = 0; i < 256; ++i) f[static_cast<size_t>(i)] = static_cast<float>(i) / 255.0f;
-    return f;
-  }();
-  const int w = img.width(), h = img.height();
-  std::vector<float> a(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-    float* out = &a[static_cast<size_t>(y) * w];
-    for (int x = 0; x < w; ++x) out[x] = kFraction[qAlpha(line[x])];
-  }
-  return a;
-}
-
-// A box blur: its radius along each axis (a box of 2r + 1 pixels) and how many times it runs.
-struct Blur {
-  int radiusX = 0, radiusY = 0;
-  int passes = 1;
-};
-
-// Running-sum box blur of a float plane of `size` pixels, one axis after the other.
-void blurPlane(std::vector<float>& plane, QSize size, Blur blur) {
-  const int w = size.width(), h = size.height(), rx = blur.radiusX, ry = blur.radiusY;
-  std::vector<float> line;
-  for (int pass = 0; pass < blur.passes; ++pass) {
-    if (rx > 0) {
-      line.resize(w);
-      for (int y = 0; y < h; ++y) {
-        float* row = &plane[static_cast<size_t>(y) * w];
-        double sum = 0;
-        const int n = 2 * rx + 1;
-        for (int x = -rx; x <= rx; ++x) sum += (x >= 0 && x < w) ? row[x] : 0;
-        for (int x = 0; x < w; ++x) {
-          line[x] = static_cast<float>(sum / n);
-          const int out = x - rx, in = x + rx + 1;
-          if (out >= 0) sum -= row[out];
-          if (in < w) sum += row[in];
-        }
-        std::copy(line.begin(), line.end(), row);
-      }
-    }
-    if (ry > 0) {
-      line.resize(h);
-      for (int x = 0; x < w; ++x) {
-        double sum = 0;
-        const int n = 2 * ry + 1;
-        auto at = [&](int y) -> float& { return plane[static_cast<size_t>(y) * w + x]; };
-        for (int y = -ry; y <= ry; ++y) sum += (y >= 0 && y < h) ? at(y) : 0;
-        for (int y = 0; y < h; ++y) {
-          line[y] = static_cast<float>(sum / n);
-          const int out = y - ry, in = y + ry + 1;
-          if (out >= 0) sum -= at(out);
-          if (in < h) sum += at(in);
-        }
-        for (int y = 0; y < h; ++y) at(y) = line[y];
-      }
-    }
-  }
-}
-
-// Wide blurs run on the plane shrunk by a whole factor and are stretched back: a box dozens of
-// pixels wide leaves nothing finer than the factor to lose, and the work drops with its square.
-// Only the pixels within `wanted` are written (all of them when it is empty).
-void blurPlaneWide(std::vector<float>& plane, QSize size, Blur blur, QRect wanted = {}) {
-  const int k = std::clamp(std::min(blur.radiusX, blur.radiusY) / 8, 1, 8);
-  if (k == 1 || blur.passes <= 0) {
-    blurPlane(plane, size, blur);
-    return;
-  }
-  const int w = size.width(), h = size.height(), sw = (w + k - 1) / k, sh = (h + k - 1) / k;
-  std::vector<float> small(static_cast<size_t>(sw) * sh, 0.0f);
-  const float share = 1.0f / static_cast<float>(k * k);
-  for (int y = 0; y < h; ++y) {
-    float* to = &small[static_cast<size_t>(y / k) * sw];
-    const float* from = &plane[static_cast<size_t>(y) * w];
-    if (std::all_of(from, from + w, [](float v) { return v == 0; })) continue;  // it would add nothing
-    for (int x = 0, sx = 0; sx < sw; ++sx)
-      for (const int end = std::min(x + k, w); x < end; ++x) to[sx] += from[x] * share;
-  }
-  blurPlane(small, {sw, sh}, {blur.radiusX / k, blur.radiusY / k, blur.passes});
-  // Stretched back by straight lines between the shrunk pixels' centres.
-  struct Tap {
-    int i0, i1;
-    float t;
-  };
-  auto taps = [k](int n, int shrunk) {
-    std::vector<Tap> out(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-      const float f = (static_cast<float>(i) + 0.5f) / static_cast<float>(k) - 0.5f;
-      const int i0 = std::clamp(static_cast<int>(std::floor(f)), 0, shrunk - 1);
-      out[static_cast<size_t>(i)] = {i0, std::min(i0 + 1, shrunk - 1),
-                                     std::clamp(f - static_cast<float>(i0), 0.0f, 1.0f)};
-    }
-    return out;
-  };
-  const std::vector<Tap> across = taps(w, sw), down = taps(h, sh);
-  std::vector<float> row(static_cast<size_t>(sw));
-  wanted = wanted.isEmpty() ? QRect(0, 0, w, h) : wanted & QRect(0, 0, w, h);
-  for (int y = wanted.top(); y <= wanted.bottom(); ++y) {
-    const Tap& v = down[static_cast<size_t>(y)];
-    const float* r0 = &small[static_cast<size_t>(v.i0) * sw];
-    const float* r1 = &small[static_cast<size_t>(v.i1) * sw];
-    for (int x = 0; x < sw; ++x) row[static_cast<size_t>(x)] = r0[x] + (r1[x] - r0[x]) * v.t;
-    float* out = &plane[static_cast<size_t>(y) * w];
-    for (int x = wanted.left(); x <= wanted.right(); ++x) {
-      const Tap& u = across[static_cast<size_t>(x)];
-      out[x] = row[static_cast<size_t>(u.i0)] + (row[static_cast<size_t>(u.i1)] - row[static_cast<size_t>(u.i0)]) * u.t;
-    }
-  }
-}
-
 int blurPasses(const Filter& f, const QImage& layer, const FilterLimits& limits) {
   const qint64 pixels = std::max<qint64>(1, qint64(layer.width()) * layer.height());
   return static_cast<int>(std::clamp<qint64>(f.passes, 0, std::min<qint64>(15, limits.maxBlurPixelPasses / pixels)));
@@ -173,74 +65,89 @@ struct Paint {
   double r = 0, g = 0, b = 0, a = 0;
 };
 
-// Paints a colour per pixel (colourAt(x, y, i) for the pixel at x, y of index i) over or under the layer within
-// `area`, its alpha times keepAt(i) (1 everywhere to keep it all).
+// Paints `paint` over or under the pixel px, its alpha times `keep`; a knockout paints it alone.
+void compositePixel(QRgb& px, const Paint& paint, double keep, bool under, bool knockout) {
+  const double a = paint.a * keep;
+  if (a == 0 && !knockout) return;  // nothing painted
+  const double sr = paint.r * a, sg = paint.g * a, sb = paint.b * a;
+  if (knockout || px == 0) {  // over or under nothing, the paint alone
+    px = qRgba(toByte(sr), toByte(sg), toByte(sb), toByte(a));
+    return;
+  }
+  const double dr = qRed(px) / 255.0, dg = qGreen(px) / 255.0, db = qBlue(px) / 255.0, da = qAlpha(px) / 255.0;
+  double r, g, b, al;
+  if (under) {  // the object stays on top
+    r = dr + sr * (1 - da);
+    g = dg + sg * (1 - da);
+    b = db + sb * (1 - da);
+    al = da + a * (1 - da);
+  } else {
+    r = sr + dr * (1 - a);
+    g = sg + dg * (1 - a);
+    b = sb + db * (1 - a);
+    al = a + da * (1 - a);
+  }
+  px = qRgba(toByte(r), toByte(g), toByte(b), toByte(al));
+}
+
+// Paints colourAt(x) over or under line[x] for x in [x0, x1], its alpha times keepAt(x, px) for the pixel px there.
 template <class ColourAt, class KeepAt>
-void compositeEach(QImage& layer, ColourAt colourAt, bool under, bool knockout, KeepAt keepAt, const QRect& area) {
-  const int w = layer.width();
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(layer.scanLine(y));
-    for (int x = area.left(); x <= area.right(); ++x) {
-      const QRgb px = line[x];
-      if (under && !knockout && qAlpha(px) == 255) continue;  // nothing shows under an opaque pixel
-      const size_t i = static_cast<size_t>(y) * w + x;
-      const Paint paint = colourAt(x, y, i);
-      const double a = paint.a * keepAt(i);
-      if (a == 0 && !knockout) continue;  // nothing painted
-      const double sr = paint.r * a, sg = paint.g * a, sb = paint.b * a;
-      if (knockout || px == 0) {  // over or under nothing, the paint alone
-        line[x] = qRgba(toByte(sr), toByte(sg), toByte(sb), toByte(a));
-        continue;
-      }
-      const double dr = qRed(px) / 255.0, dg = qGreen(px) / 255.0, db = qBlue(px) / 255.0, da = qAlpha(px) / 255.0;
-      double r, g, b, al;
-      if (under) {  // the object stays on top
-        r = dr + sr * (1 - da);
-        g = dg + sg * (1 - da);
-        b = db + sb * (1 - da);
-        al = da + a * (1 - da);
-      } else {
-        r = sr + dr * (1 - a);
-        g = sg + dg * (1 - a);
-        b = sb + db * (1 - a);
-        al = a + da * (1 - a);
-      }
-      line[x] = qRgba(toByte(r), toByte(g), toByte(b), toByte(al));
-    }
+void compositeRow(QRgb* line, int x0, int x1, ColourAt colourAt, bool under, bool knockout, KeepAt keepAt) {
+  for (int x = x0; x <= x1; ++x) {
+    const QRgb px = line[x];
+    if (under && !knockout && qAlpha(px) == 255) continue;  // nothing shows under an opaque pixel
+    compositePixel(line[x], colourAt(x), keepAt(x, px), under, knockout);
   }
 }
 
-// Paints `color` with coverage amountAt(x, y, i) (0..1) over or under the layer.
-template <class AmountAt, class KeepAt>
-void compositeColor(QImage& layer, AmountAt amountAt, Rgba color, bool under, bool knockout, KeepAt keepAt,
-                    const QRect& area) {
-  const double r = color.r / 255.0, g = color.g / 255.0, b = color.b / 255.0;
-  compositeEach(
-      layer,
-      [&](int x, int y, size_t i) {
-        return Paint{r, g, b, std::clamp<double>(amountAt(x, y, i), 0, 1) * color.a / 255.0};
-      },
-      under, knockout, keepAt, area);
-}
+// The paint of a colour at a coverage (0..1).
+struct ColourPaint {
+  double r, g, b;
+  int alpha;
+  explicit ColourPaint(Rgba c) : r(c.r / 255.0), g(c.g / 255.0), b(c.b / 255.0), alpha(c.a) {}
+  Paint operator()(float amount) const { return Paint{r, g, b, std::clamp<double>(amount, 0, 1) * alpha / 255.0}; }
+};
 
-// Paints the colour of a 256-entry ramp at each pixel's positionAt(x, y, i) (0..1).
-template <class PositionAt, class KeepAt>
-void compositeRamp(QImage& layer, PositionAt positionAt, const std::vector<Rgba>& ramp, bool under, bool knockout,
-                   KeepAt keepAt, const QRect& area) {
+// The paint of a 256-entry ramp at a position (0..1).
+struct RampPaint {
   std::array<Paint, 256> paints;
-  for (size_t k = 0; k < paints.size(); ++k)
-    paints[k] = Paint{ramp[k].r / 255.0, ramp[k].g / 255.0, ramp[k].b / 255.0, ramp[k].a / 255.0};
-  compositeEach(
-      layer,
-      [&](int x, int y, size_t i) {
-        return paints[static_cast<size_t>(std::lround(std::clamp<double>(positionAt(x, y, i), 0, 1) * 255))];
-      },
-      under, knockout, keepAt, area);
-}
+  explicit RampPaint(const std::vector<Rgba>& ramp) {
+    for (size_t k = 0; k < paints.size(); ++k)
+      paints[k] = Paint{ramp[k].r / 255.0, ramp[k].g / 255.0, ramp[k].b / 255.0, ramp[k].a / 255.0};
+  }
+  const Paint& operator()(float position) const {
+    return paints[static_cast<size_t>(std::lround(std::clamp<double>(position, 0, 1) * 255))];
+  }
+};
 
-// A plane read pixel by pixel, for the composites.
-auto planeAt(const std::vector<float>& plane) {
-  return [&plane](int, int, size_t i) { return plane[i]; };
+// Paints `colour` under line[x] at coverage amount[x], x < n, as compositeRow does. Most of a glow lies over
+// nothing, where the paint stands alone: there two pixels are worked out at a time, in the same arithmetic.
+void paintUnderRow(QRgb* line, const float* amount, int n, const ColourPaint& colour) {
+  auto one = [&](int x) {
+    if (qAlpha(line[x]) != 255) compositePixel(line[x], colour(amount[x]), 1, true, false);
+  };
+  int x = 0;
+#ifdef __SSE2__
+  const __m128d zero = _mm_setzero_pd(), unit = _mm_set1_pd(1), full = _mm_set1_pd(255), half = _mm_set1_pd(0.5);
+  const __m128d alpha = _mm_set1_pd(colour.alpha), r = _mm_set1_pd(colour.r), g = _mm_set1_pd(colour.g),
+                b = _mm_set1_pd(colour.b);
+  auto toBytes = [&](__m128d v) {  // toByte of both lanes, into the low two
+    return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_add_pd(_mm_mul_pd(v, full), half), zero), full));
+  };
+  for (; x + 1 < n; x += 2) {
+    if (line[x] != 0 || line[x + 1] != 0) {
+      one(x);
+      one(x + 1);
+      continue;
+    }
+    const __m128 two = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(amount + x)));
+    const __m128d a = _mm_div_pd(_mm_mul_pd(_mm_min_pd(_mm_max_pd(_mm_cvtps_pd(two), zero), unit), alpha), full);
+    const __m128i hi = _mm_or_si128(_mm_slli_epi32(toBytes(a), 24), _mm_slli_epi32(toBytes(_mm_mul_pd(r, a)), 16));
+    const __m128i lo = _mm_or_si128(_mm_slli_epi32(toBytes(_mm_mul_pd(g, a)), 8), toBytes(_mm_mul_pd(b, a)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(line + x), _mm_or_si128(hi, lo));
+  }
+#endif
+  for (; x < n; ++x) one(x);
 }
 
 // The filter's gradient as 256 colours: each stop's colour at its ratio, straight lines between, the
@@ -287,38 +194,78 @@ void colorMatrix(QImage& layer, const std::vector<float>& m) {
   }
 }
 
+// Each value times `factor`, kept as a float: v = float(v * factor).
+void scaleRow(float* v, int n, double factor) {
+  if (factor == 1) return;  // every float stays as it is
+  int x = 0;
+#ifdef __SSE2__
+  const __m128d by = _mm_set1_pd(factor);
+  for (; x + 3 < n; x += 4) {
+    const __m128 four = _mm_loadu_ps(v + x);
+    const __m128 low = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(four), by));
+    const __m128 high = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(four, four)), by));
+    _mm_storeu_ps(v + x, _mm_movelh_ps(low, high));
+  }
+#endif
+  for (; x < n; ++x) v[x] = static_cast<float>(v[x] * factor);
+}
+
 // `shown`, when not empty, is the part of the layer whose pixels are wanted: the rest is left as it was.
 void shadowLike(QImage& layer, const Filter& f, double scale, const FilterLimits& limits, const QRect& shown) {
-  const int w = layer.width(), h = layer.height();
   const double distance = f.kind == FilterKind::Glow ? 0 : f.distance * scale;
   const int dx = static_cast<int>(std::lround(std::cos(f.angle) * distance));
   const int dy = static_cast<int>(std::lround(std::sin(f.angle) * distance));
-  std::vector<float> plane = alphaPlane(layer), original;
-  if (f.inner || f.knockout) original = plane;
-  if (f.inner)
-    for (float& v : plane) v = 1 - v;
-  // Blurred only where the pixels shown take it from.
-  blurPlaneWide(plane, {w, h}, {blurRadius(f.blurX, scale), blurRadius(f.blurY, scale), blurPasses(f, layer, limits)},
-                shown.translated(-dx, -dy));
-  auto amountAt = [&](int x, int y, size_t) {
-    return static_cast<float>(sample(plane, w, h, x - dx, y - dy) * f.strength);
-  };
+  BlurredAlpha blurred(layer, f.inner,
+                       {blurRadius(f.blurX, scale), blurRadius(f.blurY, scale), blurPasses(f, layer, limits)});
   // Knockout keeps only what lies outside the object (inside it, for inner ones); with the
   // source not composited the effect is drawn whole, without the object.
-  auto keepAt = [&](size_t i) -> float { return f.inner ? original[i] : f.knockout ? 1 - original[i] : 1; };
+  auto keepAt = [&f](int, QRgb px) -> float {
+    const float original = static_cast<float>(qAlpha(px)) / 255.0f;
+    return f.inner ? original : f.knockout ? 1 - original : 1;
+  };
   const bool dropObject = f.knockout || !f.compositeSource;
   const QRect area = shown.isEmpty() ? layer.rect() : shown & layer.rect();
-  if (f.kind == FilterKind::GradientGlow)
-    compositeRamp(layer, amountAt, filterRamp(f.stops), !f.inner && !f.onTop, dropObject, keepAt, area);
-  else
-    compositeColor(layer, amountAt, f.color, !f.inner, dropObject, keepAt, area);
+  const int n = area.width();
+  const ColourPaint colour(f.color);
+  std::optional<RampPaint> ramp;
+  if (f.kind == FilterKind::GradientGlow) ramp.emplace(filterRamp(f.stops));
+  std::vector<float> amount(static_cast<size_t>(n));
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    // The blur is stretched back only where the pixels shown take it from.
+    blurred.row(y - dy, area.left() - dx, n, amount.data());
+    scaleRow(amount.data(), n, f.strength);
+    QRgb* line = reinterpret_cast<QRgb*>(layer.scanLine(y)) + area.left();
+    if (ramp)
+      compositeRow(
+          line, 0, n - 1, [&](int x) { return (*ramp)(amount[static_cast<size_t>(x)]); }, !f.inner && !f.onTop,
+          dropObject, keepAt);
+    else if (!f.inner && !dropObject)
+      paintUnderRow(line, amount.data(), n, colour);
+    else
+      compositeRow(
+          line, 0, n - 1, [&](int x) { return colour(amount[static_cast<size_t>(x)]); }, !f.inner, dropObject, keepAt);
+  }
+}
+
+// Paints paintAt(i) for every pixel i of the layer, its alpha times where[i].
+template <class PaintAt>
+void compositeLayer(QImage& layer, PaintAt paintAt, const std::vector<float>& where, bool under, bool knockout) {
+  const int w = layer.width();
+  for (int y = 0; y < layer.height(); ++y) {
+    const size_t row = static_cast<size_t>(y) * w;
+    compositeRow(
+        reinterpret_cast<QRgb*>(layer.scanLine(y)), 0, w - 1, [&](int x) { return paintAt(row + x); }, under, knockout,
+        [&](int x, QRgb) { return where[row + x]; });
+  }
 }
 
 void bevel(QImage& layer, const Filter& f, double scale, const FilterLimits& limits) {
   const int w = layer.width(), h = layer.height();
   const std::vector<float> original = alphaPlane(layer);
-  std::vector<float> plane = original;
-  blurPlaneWide(plane, {w, h}, {blurRadius(f.blurX, scale), blurRadius(f.blurY, scale), blurPasses(f, layer, limits)});
+  std::vector<float> plane(original.size());
+  BlurredAlpha blurred(layer, false,
+                       {blurRadius(f.blurX, scale), blurRadius(f.blurY, scale), blurPasses(f, layer, limits)});
+  for (int y = 0; y < h; ++y) blurred.row(y, 0, w, &plane[static_cast<size_t>(y) * w]);
   const double distance = f.distance * scale;
   const int dx = static_cast<int>(std::lround(std::cos(f.angle) * distance));
   const int dy = static_cast<int>(std::lround(std::sin(f.angle) * distance));
@@ -331,18 +278,21 @@ void bevel(QImage& layer, const Filter& f, double scale, const FilterLimits& lim
       light[i] = static_cast<float>(std::max(0.0, -d) * f.strength);
       where[i] = f.onTop ? 1 : f.inner ? original[i] : 1 - original[i];
     }
-  auto keepWhere = [&where](size_t i) { return where[i]; };
+  const bool under = !f.inner && !f.onTop;
   if (f.kind == FilterKind::GradientBevel) {
     // Highlight at the ramp's start, shadow at its end, the middle where the edge is flat.
     std::vector<float> position(plane.size());
     for (size_t i = 0; i < plane.size(); ++i) position[i] = (1 + std::clamp(dark[i] - light[i], -1.0f, 1.0f)) / 2;
-    compositeRamp(layer, planeAt(position), filterRamp(f.stops), !f.inner && !f.onTop, f.knockout || !f.compositeSource,
-                  keepWhere, layer.rect());
+    const RampPaint ramp(filterRamp(f.stops));
+    compositeLayer(
+        layer, [&](size_t i) { return ramp(position[i]); }, where, under, f.knockout || !f.compositeSource);
     return;
   }
-  compositeColor(layer, planeAt(light), f.highlight, !f.inner && !f.onTop, f.knockout || !f.compositeSource, keepWhere,
-                 layer.rect());
-  compositeColor(layer, planeAt(dark), f.color, !f.inner && !f.onTop, false, keepWhere, layer.rect());
+  const ColourPaint highlight(f.highlight), shadow(f.color);
+  compositeLayer(
+      layer, [&](size_t i) { return highlight(light[i]); }, where, under, f.knockout || !f.compositeSource);
+  compositeLayer(
+      layer, [&](size_t i) { return shadow(dark[i]); }, where, under, false);
 }
 
 // A discrete convolution of every channel (alpha kept with preserveAlpha), on unpremultiplied
