@@ -131,6 +131,8 @@ void paintUnderRow(QRgb* line, const float* amount, int n, const ColourPaint& co
   const __m128d zero = _mm_setzero_pd(), unit = _mm_set1_pd(1), full = _mm_set1_pd(255), half = _mm_set1_pd(0.5);
   const __m128d alpha = _mm_set1_pd(colour.alpha), r = _mm_set1_pd(colour.r), g = _mm_set1_pd(colour.g),
                 b = _mm_set1_pd(colour.b);
+  // A float times 255 is exact in a double, and so is that over 255: an opaque colour leaves the amount as it is.
+  const bool opaque = colour.alpha == 255;
   auto toBytes = [&](__m128d v) {  // toByte of both lanes, into the low two
     return _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_add_pd(_mm_mul_pd(v, full), half), zero), full));
   };
@@ -141,9 +143,14 @@ void paintUnderRow(QRgb* line, const float* amount, int n, const ColourPaint& co
       continue;
     }
     const __m128 two = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(amount + x)));
-    const __m128d a = _mm_div_pd(_mm_mul_pd(_mm_min_pd(_mm_max_pd(_mm_cvtps_pd(two), zero), unit), alpha), full);
-    const __m128i hi = _mm_or_si128(_mm_slli_epi32(toBytes(a), 24), _mm_slli_epi32(toBytes(_mm_mul_pd(r, a)), 16));
-    const __m128i lo = _mm_or_si128(_mm_slli_epi32(toBytes(_mm_mul_pd(g, a)), 8), toBytes(_mm_mul_pd(b, a)));
+    __m128d a = _mm_min_pd(_mm_max_pd(_mm_cvtps_pd(two), zero), unit);
+    if (!opaque) a = _mm_div_pd(_mm_mul_pd(a, alpha), full);
+    const __m128i bytesA = toBytes(a);
+    auto channel = [&](double c, __m128d c2) {  // none of a channel is 0, all of it is the alpha
+      return c == 0 ? _mm_setzero_si128() : c == 1 ? bytesA : toBytes(_mm_mul_pd(c2, a));
+    };
+    const __m128i hi = _mm_or_si128(_mm_slli_epi32(bytesA, 24), _mm_slli_epi32(channel(colour.r, r), 16));
+    const __m128i lo = _mm_or_si128(_mm_slli_epi32(channel(colour.g, g), 8), channel(colour.b, b));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(line + x), _mm_or_si128(hi, lo));
   }
 #endif

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#ifdef __SSE2__
+#include <xmmintrin.h>
+#endif
 
 namespace swf {
 
@@ -92,6 +95,13 @@ BlurredAlpha::BlurredAlpha(const QImage& layer, bool inverted, Blur blur)
   blurPlane(plane_, {sw_, sh}, {blur.radiusX / k_, blur.radiusY / k_, blur.passes});
   across_ = taps(k_, w_, sw_);
   down_ = taps(k_, h_, sh);
+  runEnd_.assign(static_cast<size_t>(sw_), 0);
+  t_.resize(static_cast<size_t>(w_));
+  for (int x = 0; x < w_; ++x) {
+    const Tap& u = across_[static_cast<size_t>(x)];
+    runEnd_[static_cast<size_t>(u.i0)] = x + 1;
+    t_[static_cast<size_t>(x)] = u.t;
+  }
   base_.resize(static_cast<size_t>(sw_));
   step_.resize(static_cast<size_t>(sw_));
 }
@@ -145,9 +155,18 @@ void BlurredAlpha::row(int y, int x0, int n, float* out) {
   for (int x = 0; x < sw_; ++x) base_[static_cast<size_t>(x)] = r0[x] + (r1[x] - r0[x]) * v.t;
   for (int x = 0; x + 1 < sw_; ++x) step_[static_cast<size_t>(x)] = base_[x + 1] - base_[static_cast<size_t>(x)];
   step_[static_cast<size_t>(sw_ - 1)] = 0;  // the last pixel's neighbour is itself
-  for (int x = from; x < to; ++x) {
-    const Tap& u = across_[static_cast<size_t>(x)];
-    out[x - x0] = base_[static_cast<size_t>(u.i0)] + step_[static_cast<size_t>(u.i0)] * u.t;
+  // The pixels between two shrunk ones, a run at a time: base + step * t along it.
+  for (int x = from; x < to;) {
+    const int j = across_[static_cast<size_t>(x)].i0;
+    const int end = std::min(to, runEnd_[static_cast<size_t>(j)]);
+    const float b = base_[static_cast<size_t>(j)], s = step_[static_cast<size_t>(j)];
+    float* o = out - x0;
+#ifdef __SSE2__
+    const __m128 b4 = _mm_set1_ps(b), s4 = _mm_set1_ps(s);
+    for (; x + 3 < end; x += 4)
+      _mm_storeu_ps(o + x, _mm_add_ps(b4, _mm_mul_ps(s4, _mm_loadu_ps(&t_[static_cast<size_t>(x)]))));
+#endif
+    for (; x < end; ++x) o[x] = b + s * t_[static_cast<size_t>(x)];
   }
 }
 

@@ -41,6 +41,8 @@ class BlurredAlpha {
   int w_, h_, k_, sw_ = 0;  // k_ the shrink factor, 1 when the plane is kept whole, sw_ the shrunk width
   std::vector<float> plane_;
   std::vector<Tap> across_, down_;
+  std::vector<int> runEnd_;         // for each shrunk column, the first pixel past those stretched from it
+  std::vector<float> t_;            // each pixel's t across
   std::vector<float> base_, step_;  // the shrunk row being read, and each pixel's step to the next
 };
 
