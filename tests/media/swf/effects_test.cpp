@@ -436,3 +436,53 @@ TEST(SwfPlaceObject3, OpaqueBackgroundFillsTheBoundsAndCacheAsBitmapDrawsAsBefor
                  c.probes);
   }
 }
+
+TEST(SwfFilters, WideBlursKeepTheirPixels) {
+  // A 20 px square (black, or red at half alpha) at 60..80 x 40..60 px of a 160 x 100 px white movie, under blurs
+  // wide enough to be worked on a shrunk plane; every pixel probed is the one these filters have always drawn.
+  const QByteArray gradientGlow =
+      gradientFilter(4, {{qRgba(0, 0, 255, 0), 0}, {qRgba(0, 255, 0, 255), 255}}, 0, 0, 0x21);
+  const QByteArray shadow = Bits()
+                                .u8(0)
+                                .rgba(40, 0, 90, 200)
+                                .u32(fixed16(48))
+                                .u32(fixed16(48))
+                                .u32(fixed16(0.5))
+                                .u32(fixed16(20))
+                                .u16(384)
+                                .u8(0x22)
+                                .bytes();
+  const struct {
+    const char* name;
+    QByteArray filter;
+    uint8_t squareAlpha;
+    std::initializer_list<Probe> probes;
+  } cases[] = {
+      {"a glow 40 px wide",
+       glowFilter(40, 1, 0x21),
+       255,
+       {{58, 50, 0xffc7c7}, {45, 50, 0xffecec}, {70, 20, 0xfffbfb}, {70, 50, kBlack}}},
+      {"a glow 100 px wide, twice, in a see-through colour",
+       Bits().u8(2).rgba(0, 128, 255, 200).u32(fixed16(100)).u32(fixed16(100)).u16(384).u8(0x22).bytes(),
+       255,
+       {{58, 50, 0xf5faff}, {20, 50, 0xf9fcff}, {150, 90, 0xfeffff}}},
+      {"under a see-through square",
+       glowFilter(64, 1, 0x21),
+       128,
+       {{70, 50, 0xff7979}, {59, 50, 0xfff4f4}, {30, 80, 0xfffdfd}}},
+      {"inner, knocked out", glowFilter(64, 1, 0xE1), 255, {{61, 50, 0xff1616}, {70, 50, 0xff1616}, {58, 50, kWhite}}},
+      {"a shadow 20 px away", shadow, 255, {{85, 55, 0xe1dbe8}, {100, 70, 0xe7e3ed}, {55, 45, 0xf5f3f7}}},
+      {"a gradient glow", gradientGlow, 128, {{58, 50, 0xe5e8fc}, {40, 30, kWhite}, {70, 50, 0xbf5f5f}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bits p;
+    p.u8(0x06).u8(0x01).u16(1).u16(1).ub(0, 1).ub(0, 1).ub(0, 5);
+    p.u8(1).raw(c.filter);
+    const QByteArray square = c.squareAlpha == 255 ? squareShape(1, 1200, 800, 400, 0, 0, 0)
+                                                   : squareShape(1, 1200, 800, 400, 255, 0, 0, c.squareAlpha);
+    expectPixels(draw(movie(background(255, 255, 255) + square + tag(70, p.bytes()) + showFrame() + end(), 3200, 2000),
+                      160, 100),
+                 c.probes, 0);
+  }
+}
