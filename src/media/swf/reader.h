@@ -14,6 +14,9 @@ struct ReaderLimits {
   qsizetype maxInflatedBytes = qsizetype{64} * 1024 * 1024;
   // Edges, styles, gradient stops, frames and display commands of the whole movie together.
   qsizetype maxItems = 4'000'000;
+  // Edges of all the morph shapes of a movie together, start and end: each is built again at every ratio it is
+  // drawn at. A morph shape that would pass them is read no further and draws nothing, as do those after it.
+  qsizetype maxMorphEdges = 1'000'000;
   // Decoded bitmaps: a side longer than this, or more pixel bytes than this, draws nothing. 32 MiB holds the
   // largest bitmaps authoring tools made (2880 x 2880) and is decoded in about a quarter of a second, which one
   // drawing may take.

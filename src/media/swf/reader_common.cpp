@@ -138,6 +138,7 @@ Edge readEdge(BitReader& r, Pen& pen) {
 
 bool readEdges(ParseContext& ctx, BitReader& r, EdgeSink& sink) {
   Pen pen;
+  qsizetype read = 0;
   for (;;) {
     if (r.failed()) return ctx.fail("truncated shape records");
     if (r.ub(1) == 0) {
@@ -145,6 +146,10 @@ bool readEdges(ParseContext& ctx, BitReader& r, EdgeSink& sink) {
       if (flags == 0) break;  // end of shape
       if (!readStyleChange(r, flags, sink, pen)) return false;
       continue;
+    }
+    if (read++ >= sink.maxEdges) {
+      sink.cut = true;
+      return true;
     }
     if (!ctx.spend(1)) return false;
     Edge e = readEdge(r, pen);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -164,6 +165,7 @@ class ParseContext {
   std::unordered_map<uint16_t, std::unordered_map<char32_t, size_t>> glyphEdges;
   qsizetype items_ = 0;
   int64_t actionSteps_ = limits_.maxActionSteps;  // left for the movie's action lists
+  qsizetype morphEdges_ = limits_.maxMorphEdges;  // left for the movie's morph shapes
 };
 
 void readRect(BitReader& r, Rect& rect);
@@ -182,6 +184,9 @@ struct EdgeSink {
   size_t fillCount = 0, lineCount = 0;
   bool keepUnstyled = false;  // keep edges with no style (morph edges pair by position)
   std::vector<Edge>* edges = nullptr;
+  // The edges read at most: past them reading stops (true is still returned) and `cut` is set.
+  qsizetype maxEdges = std::numeric_limits<qsizetype>::max();
+  bool cut = false;
   // Called on a NewStyles record: reads the new arrays and sets the fields above for
   // the new style group. Empty when the structure allows no new styles.
   std::function<bool(EdgeSink&)> newStyles;

@@ -113,6 +113,52 @@ bool readMorphStyles(ParseContext& ctx, BitReader& r, int version, StyleGroup& a
   return true;
 }
 
+// Where a morph shape's tag lies, and where its end edges start (from the offset it gives).
+struct MorphTag {
+  const uint8_t* base;
+  size_t size, endEdgesAt;
+};
+
+// The styles and edges of a morph shape, within the morph edges left for the movie: one that would pass them is
+// left without edges (it draws nothing), and so is every one after it.
+bool readMorphEdges(ParseContext& ctx, BitReader& r, int version, const MorphTag& tag, MorphShape& m) {
+  StyleGroup& a = m.start.groups.emplace_back();
+  StyleGroup& b = m.end.groups.emplace_back();
+  if (!readMorphStyles(ctx, r, version, a, b)) return false;
+
+  // Edges pair by position, so unstyled ones are kept in both lists.
+  EdgeSink sink;
+  sink.keepUnstyled = true;
+  sink.fillBits = static_cast<int>(r.ub(4));
+  sink.lineBits = static_cast<int>(r.ub(4));
+  sink.fillCount = a.fills.size();
+  sink.lineCount = a.lines.size();
+  sink.edges = &a.edges;
+  sink.maxEdges = ctx.morphEdges_;
+  if (!readEdges(ctx, r, sink)) return false;
+  ctx.morphEdges_ -= static_cast<qsizetype>(a.edges.size());
+
+  // The end edges where the offset says; files whose offset is wrong have them next.
+  r.align();
+  BitReader e = tag.endEdgesAt > r.bytePos() && tag.endEdgesAt < tag.size
+                    ? BitReader(tag.base + tag.endEdgesAt, tag.size - tag.endEdgesAt)
+                    : BitReader(r.current(), r.remaining());
+  EdgeSink endSink;
+  endSink.keepUnstyled = true;
+  endSink.fillBits = static_cast<int>(e.ub(4));
+  endSink.lineBits = static_cast<int>(e.ub(4));
+  endSink.edges = &b.edges;
+  endSink.maxEdges = ctx.morphEdges_;
+  if (!sink.cut && !readEdges(ctx, e, endSink)) return false;
+  ctx.morphEdges_ -= static_cast<qsizetype>(b.edges.size());
+  if (sink.cut || endSink.cut) {
+    ctx.morphEdges_ = 0;
+    m.start.groups.clear();
+    m.end.groups.clear();
+  }
+  return true;
+}
+
 }  // namespace
 
 bool readMorphShape(ParseContext& ctx, BitReader& r, int version) {
@@ -132,31 +178,7 @@ bool readMorphShape(ParseContext& ctx, BitReader& r, int version) {
   const size_t endEdgesAt = r.bytePos() + offset;  // offsets count from the byte after the field
   const uint8_t* base = r.current() - r.bytePos();
   const size_t total = r.bytePos() + r.remaining();
-  StyleGroup& a = m.start.groups.emplace_back();
-  StyleGroup& b = m.end.groups.emplace_back();
-
-  if (!readMorphStyles(ctx, r, version, a, b)) return false;
-
-  // Edges pair by position, so unstyled ones are kept in both lists.
-  EdgeSink sink;
-  sink.keepUnstyled = true;
-  sink.fillBits = static_cast<int>(r.ub(4));
-  sink.lineBits = static_cast<int>(r.ub(4));
-  sink.fillCount = a.fills.size();
-  sink.lineCount = a.lines.size();
-  sink.edges = &a.edges;
-  if (!readEdges(ctx, r, sink)) return false;
-
-  // The end edges where the offset says; files whose offset is wrong have them next.
-  r.align();
-  BitReader e = endEdgesAt > r.bytePos() && endEdgesAt < total ? BitReader(base + endEdgesAt, total - endEdgesAt)
-                                                               : BitReader(r.current(), r.remaining());
-  EdgeSink endSink;
-  endSink.keepUnstyled = true;
-  endSink.fillBits = static_cast<int>(e.ub(4));
-  endSink.lineBits = static_cast<int>(e.ub(4));
-  endSink.edges = &b.edges;
-  if (!readEdges(ctx, e, endSink)) return false;
+  if (ctx.morphEdges_ > 0 && !readMorphEdges(ctx, r, version, MorphTag{base, total, endEdgesAt}, m)) return false;
 
   Movie& movie = ctx.movie_;
   if (ctx.define(m.id, CharacterKind::Morph, movie.morphs.size())) {

@@ -15,11 +15,13 @@ Font* findFont(ParseContext& ctx, uint16_t id) {
 }
 
 // The edges drawing an edit text copies from its embedded font: each character's glyph's, as many as one text
-// draws at most. Counted against the movie's items as a static text's glyphs are.
+// draws at most. Counted against the movie's items as a static text's glyphs are. A field drawn in the system's
+// font counts each character (each byte of its text, at least one a character) as kDeviceGlyphEdges.
 qsizetype fieldGlyphEdges(ParseContext& ctx, const EditText& t) {
-  if (!t.hasFont || !t.useOutlines || t.text.empty()) return 0;
-  const Font* font = findFont(ctx, t.fontId);
-  if (!font || font->glyphs.empty()) return 0;
+  if (t.text.empty()) return 0;
+  const Font* font = t.hasFont ? findFont(ctx, t.fontId) : nullptr;
+  if (!t.useOutlines || !font || font->glyphs.empty())
+    return static_cast<qsizetype>(std::min(t.text.size(), kMaxTextEdges / kDeviceGlyphEdges) * kDeviceGlyphEdges);
   auto [known, fresh] = ctx.glyphEdges.try_emplace(t.fontId);
   std::unordered_map<char32_t, size_t>& edges = known->second;
   if (fresh)  // the first glyph of a code is the one drawn

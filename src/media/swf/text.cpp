@@ -79,7 +79,10 @@ class OutlineBuilder {
 
   // Outlines of a painter path (device text), converted to quadratic edges.
   void addPath(const QPainterPath& path, const QTransform& m, uint16_t fill) {
-    if (group().edges.size() + size_t(path.elementCount()) > kMaxTextEdges) return;
+    if (group().edges.size() + size_t(path.elementCount()) > kMaxTextEdges) {
+      full_ = true;
+      return;
+    }
     QPointF start, pen;
     auto point = [&](QPointF p, int32_t& x, int32_t& y) { map(m, p.x(), p.y(), x, y); };
     auto line = [&](QPointF to) {
@@ -122,6 +125,10 @@ class OutlineBuilder {
     if (pen != start) line(start);
   }
 
+  // Whether an outline of the system's font was left out, the text holding as many edges as it may: those after
+  // it are not even made.
+  bool full() const { return full_; }
+
   Shape take() { return std::move(shape_); }
 
  private:
@@ -132,6 +139,7 @@ class OutlineBuilder {
     oy = static_cast<int32_t>(std::lround(std::clamp(p.y(), -1e9, 1e9)));
   }
   Shape shape_;
+  bool full_ = false;
 };
 
 const Font* fontOf(const Movie& movie, uint16_t id) {
@@ -217,9 +225,11 @@ class DeviceFace : public Face {
   }
   // One character with its origin mapped by `m`.
   void drawAt(char32_t c, const QTransform& m, OutlineBuilder& out, uint16_t fill) const {
-    QPainterPath path;
-    path.addText(0, 0, font_, QString::fromUcs4(&c, 1));
-    out.addPath(path, QTransform(scale_, 0, 0, scale_, 0, 0) * m, fill);
+    if (out.full()) return;  // its outline is not even made
+    // Made once a character: the font engine runs the glyph's hinting program each time.
+    auto [known, fresh] = outlines_.try_emplace(c);
+    if (fresh) known->second.addText(0, 0, font_, QString::fromUcs4(&c, 1));
+    out.addPath(known->second, QTransform(scale_, 0, 0, scale_, 0, 0) * m, fill);
   }
 
  private:
@@ -227,6 +237,7 @@ class DeviceFace : public Face {
   double scale_;
   QFont font_;
   std::optional<QFontMetricsF> metrics_;
+  mutable std::unordered_map<char32_t, QPainterPath> outlines_;
 };
 
 QString decodeText(const std::string& s, int version) {

@@ -9,6 +9,9 @@ namespace swf {
 // The edges one text may copy from its glyphs: a glyph that would pass it is left out, so a field repeating a
 // huge glyph costs no more than this.
 constexpr size_t kMaxTextEdges = 200'000;
+// What a character drawn in the system's font is counted as, in edges: a letter's outline as Qt gives it, its
+// cubic curves each split in two, is some twenty to forty.
+constexpr size_t kDeviceGlyphEdges = 32;
 
 // Glyph outlines of every run, in the text's colours, through the text's matrix.
 Shape textShape(const Text& text, const Movie& movie);

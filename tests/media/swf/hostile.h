@@ -79,6 +79,21 @@ inline QByteArray editTextOfGlyph(int glyphEdges, int copies) {
   return frame(tag(75, f.bytes()) + tag(37, t.bytes()) + place(1, 2));
 }
 
+// `count` edit texts of `chars` W's each on one line, in the system's font (no font given), each placed one under
+// the other: most of each line runs past the frame, but every character is laid out.
+inline QByteArray deviceEditTexts(int count, int chars) {
+  QByteArray tags;
+  for (int i = 0; i < count; ++i) {
+    const auto id = uint16_t(i + 1);
+    Bits t;
+    t.u16(id).rect(16, 0, kWidth, 0, 400).u8(0x80 | 0x04).u8(0x00);  // text, colour; no font, no outlines
+    t.rgba(40, 40, 160, 255);
+    t.raw(QByteArray("", 1)).raw(QByteArray(chars, 'W') + QByteArray("", 1));
+    tags += tag(37, t.bytes()) + place(id, id, 0, (i * 400) % kHeight);
+  }
+  return frame(tags, true);
+}
+
 // `count` morph shapes of `edges` edges each, a zig-zag over the top half of `height` (the frame's unless given)
 // growing to all of it, each placed half way; compressed, as a file of many would not be read otherwise.
 inline QByteArray morphs(int count, int edges, int32_t height = kHeight) {

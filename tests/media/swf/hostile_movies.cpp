@@ -26,7 +26,12 @@ int main(int argc, char** argv) {
       {"spokes-200k", [] { return h::spokes(200'000); }},
       // A glyph of 100,000 edges copied 10,000 times: a billion edges if every copy were drawn.
       {"edittext-100k-glyph-x10000", [] { return h::editTextOfGlyph(100'000, 10'000); }},
-      // Morph shapes of 200,000 edges each (built again at every ratio), 2.4 M edges of the 4 M a movie may hold.
+      // 3 M characters in the system's font, each laid out and drawn as an outline.
+      {"edittext-device-300x10000", [] { return h::deviceEditTexts(300, 10'000); }},
+      // As many as the movie's items allow (each 210,000).
+      {"edittext-device-19x10000", [] { return h::deviceEditTexts(19, 10'000); }},
+      // Morph shapes of 200,000 edges each (built again at every ratio), 2.4 M edges: reading stops at the 1 M edges
+      // all the morph shapes of a movie may have, the third and later ones drawing nothing.
       {"morphs-6x200k", [] { return h::morphs(6, 200'000); }},
       {"filtered-100x3", [] { return h::filtered(100, 1); }},
       {"filters-255", [] { return h::filtered(1, 85); }},

@@ -244,3 +244,47 @@ TEST(SwfHostile, EditTextGlyphsCountAgainstTheMoviesItems) {
               readable);
   }
 }
+
+TEST(SwfHostile, DeviceTextCharactersCountAgainstTheMoviesItems) {
+  // A field in the system's font costs each character as 32 edges, at most what one text draws (200,000): a field
+  // of 100 W's 1 + 100 + 3,200 items, one of 10,000 1 + 10,000 + 200,000.
+  const struct {
+    int fields, chars;
+    qsizetype maxItems;
+    bool readable;
+  } rows[] = {
+      {1, 100, 4'000, true},  {1, 100, 3'000, false},     {2, 100, 7'000, true},
+      {2, 100, 6'000, false}, {1, 10'000, 215'000, true}, {1, 10'000, 205'000, false},
+  };
+  for (const auto& [fields, chars, maxItems, readable] : rows) {
+    SCOPED_TRACE(testing::Message() << fields << " x " << chars << " characters, " << maxItems << " items");
+    swf::ReaderLimits limits;
+    limits.maxItems = maxItems;
+    EXPECT_EQ(swf::parseMovie(hostile::deviceEditTexts(fields, chars), limits, swf::RenderBudget{}) != nullptr,
+              readable);
+  }
+}
+
+TEST(SwfHostile, MorphShapesShareOneAllowanceOfEdges) {
+  // Three morph shapes of 100 edges, start and end: 200 edges each. One that would pass what is left is read no
+  // further and has no edges, nor has any after it.
+  const struct {
+    qsizetype maxMorphEdges;
+    std::vector<bool> withEdges;
+  } rows[] = {
+      {600, {true, true, true}},
+      {599, {true, true, false}},
+      {450, {true, true, false}},
+      {199, {false, false, false}},
+  };
+  for (const auto& [maxMorphEdges, withEdges] : rows) {
+    SCOPED_TRACE(maxMorphEdges);
+    swf::ReaderLimits limits;
+    limits.maxMorphEdges = maxMorphEdges;
+    auto m = swf::parseMovie(hostile::morphs(3, 100, 600), limits, swf::RenderBudget{});
+    ASSERT_NE(m, nullptr);
+    std::vector<bool> read;
+    for (const swf::MorphShape& morph : m->morphs) read.push_back(!morph.start.groups.empty());
+    EXPECT_EQ(read, withEdges);
+  }
+}
