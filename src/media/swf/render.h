@@ -184,6 +184,7 @@ class RenderCache {
   };
   std::shared_ptr<const Built> build(Shape shape, bool keptForGood, DecodeAllowance* decode, bool& missing) const;
   bool affordable(const Shape& shape, bool keptForGood) const;
+  size_t textEdgesLeft() const;
   const QImage* bitmapLocked(uint16_t id) const;
   const QImage* inflateWithin(uint32_t index, DecodeAllowance& decode, bool& missing) const;
   bool inflateSome(uint32_t index, qint64 bytes, qint64* used = nullptr) const;

@@ -261,6 +261,9 @@ bool RenderCache::affordable(const Shape& shape, bool keptForGood) const {
   return true;
 }
 
+// The edges a text may have: its outlines are not built past them (it then draws nothing).
+size_t RenderCache::textEdgesLeft() const { return std::min(budget_.shapeEdges, edgesLeft_); }
+
 std::shared_ptr<const ShapeGeometry> RenderCache::shape(uint32_t index, DecodeAllowance* decode) const {
   std::lock_guard lock(mutex_);
   auto& g = shapes_[index];
@@ -317,12 +320,12 @@ std::shared_ptr<const ShapeGeometry> RenderCache::geometry(const CharacterRef& r
       return shape(ref.index, decode);
     case CharacterKind::Text: {
       auto& b = texts_[ref.index];
-      if (!b) b = build(textShape(movie_->texts[ref.index], *movie_), true, nullptr, missing);
+      if (!b) b = build(textShape(movie_->texts[ref.index], *movie_, textEdgesLeft()), true, nullptr, missing);
       return of(b);
     }
     case CharacterKind::EditText: {
       auto& b = editTexts_[ref.index];
-      if (!b) b = build(editTextShape(movie_->editTexts[ref.index], *movie_), true, nullptr, missing);
+      if (!b) b = build(editTextShape(movie_->editTexts[ref.index], *movie_, textEdgesLeft()), true, nullptr, missing);
       return of(b);
     }
     case CharacterKind::Morph:

@@ -20,9 +20,10 @@ namespace {
 // Collects outlines into one style group with a solid fill per colour. Glyph outlines
 // mark their inside with fill style 1 on either side; the loops they make are oriented
 // by the side, so they fill with the non-zero rule (holes stay holes, overlaps join).
+// A text holding more than `maxEdges` (what is left of the movie's edges) draws nothing: building stops there.
 class OutlineBuilder {
  public:
-  OutlineBuilder(uint16_t id, int version) {
+  OutlineBuilder(uint16_t id, int version, size_t maxEdges) : maxEdges_(maxEdges) {
     shape_.id = id;
     shape_.version = version;
     shape_.windingRule = true;
@@ -40,7 +41,7 @@ class OutlineBuilder {
   }
 
   void addGlyph(const std::vector<Edge>& glyph, const QTransform& m, uint16_t fill) {
-    if (group().edges.size() + glyph.size() > kMaxTextEdges) return;  // the glyphs that fit are drawn
+    if (over_ || group().edges.size() + glyph.size() > kMaxTextEdges) return;  // the glyphs that fit are drawn
     for (const Edge& e : glyph) {
       Edge o;
       map(m, e.x0, e.y0, o.x0, o.y0);
@@ -51,6 +52,7 @@ class OutlineBuilder {
       o.fill1 = e.fill1 == 1 ? fill : 0;
       if (o.fill0 || o.fill1) group().edges.push_back(o);
     }
+    over_ = group().edges.size() > maxEdges_;
   }
 
   // A rectangle filled with `fill` and outlined with a one-pixel line of `line`.
@@ -75,10 +77,12 @@ class OutlineBuilder {
       e.line = li;
       g.edges.push_back(e);
     }
+    over_ = g.edges.size() > maxEdges_;
   }
 
   // Outlines of a painter path (device text), converted to quadratic edges.
   void addPath(const QPainterPath& path, const QTransform& m, uint16_t fill) {
+    if (over_) return;
     if (group().edges.size() + size_t(path.elementCount()) > kMaxTextEdges) {
       full_ = true;
       return;
@@ -123,13 +127,18 @@ class OutlineBuilder {
       }
     }
     if (pen != start) line(start);
+    over_ = group().edges.size() > maxEdges_;
   }
 
   // Whether an outline of the system's font was left out, the text holding as many edges as it may: those after
   // it are not even made.
-  bool full() const { return full_; }
+  bool full() const { return full_ || over_; }
 
-  Shape take() { return std::move(shape_); }
+  // The outlines, or none when they passed the edges the text may have.
+  Shape take() {
+    if (over_) shape_.groups.clear();
+    return std::move(shape_);
+  }
 
  private:
   StyleGroup& group() { return shape_.groups.back(); }
@@ -139,7 +148,8 @@ class OutlineBuilder {
     oy = static_cast<int32_t>(std::lround(std::clamp(p.y(), -1e9, 1e9)));
   }
   Shape shape_;
-  bool full_ = false;
+  size_t maxEdges_;
+  bool full_ = false, over_ = false;
 };
 
 const Font* fontOf(const Movie& movie, uint16_t id) {
@@ -333,8 +343,8 @@ void applyHtmlStyle(const QString& fullHtml, EditText& text) {
 
 }  // namespace
 
-Shape textShape(const Text& text, const Movie& movie) {
-  OutlineBuilder out(text.id, 3);
+Shape textShape(const Text& text, const Movie& movie, size_t maxEdges) {
+  OutlineBuilder out(text.id, 3, maxEdges);
   const QTransform textMatrix = toQTransform(text.matrix);
   for (const TextRun& run : text.runs) {
     const Font* font = fontOf(movie, run.fontId);
@@ -463,8 +473,8 @@ void layOutField(const EditText& text, const StyledChars& styled, const FieldFac
 
 }  // namespace
 
-Shape editTextShape(const EditText& field, const Movie& movie) {
-  OutlineBuilder out(field.id, 3);
+Shape editTextShape(const EditText& field, const Movie& movie, size_t maxEdges) {
+  OutlineBuilder out(field.id, 3, maxEdges);
   if (field.border) out.addBox(field.bounds, {255, 255, 255, 255}, {0, 0, 0, 255});
   QString s = decodeText(field.text, movie.version);
   EditText text = field;

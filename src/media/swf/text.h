@@ -13,11 +13,12 @@ constexpr size_t kMaxTextEdges = 200'000;
 // cubic curves each split in two, is some twenty to forty.
 constexpr size_t kDeviceGlyphEdges = 32;
 
-// Glyph outlines of every run, in the text's colours, through the text's matrix.
-Shape textShape(const Text& text, const Movie& movie);
+// Glyph outlines of every run, in the text's colours, through the text's matrix. A text that would hold more than
+// `maxEdges` edges (what is left of the movie's) is not built further and has none.
+Shape textShape(const Text& text, const Movie& movie, size_t maxEdges = SIZE_MAX);
 // The initial text of an edit field inside its bounds: its embedded glyphs when it asks
 // for outlines and the font has them, otherwise a system sans-serif (only when the
-// program has a GUI application; without one, device text draws nothing).
-Shape editTextShape(const EditText& text, const Movie& movie);
+// program has a GUI application; without one, device text draws nothing). Within `maxEdges` as textShape.
+Shape editTextShape(const EditText& text, const Movie& movie, size_t maxEdges = SIZE_MAX);
 
 }  // namespace swf

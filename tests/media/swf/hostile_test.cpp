@@ -62,6 +62,12 @@ TEST(SwfHostile, EachKindDrawsWithinItsBudget) {
   // Fill work enough for whatever a row draws.
   swf::RenderBudget anyFill;
   anyFill.fillWork = 1e12;
+  // Edges built for one text of three glyphs of 1,000 edges, and not for one more.
+  swf::RenderBudget fewEdges;
+  fewEdges.builtEdges = 3'500;
+  fewEdges.fillWork = 1e12;
+  swf::RenderBudget fewerEdges = fewEdges;
+  fewerEdges.builtEdges = 2'500;
   swf::RenderBudget fewObjects, fewInstances;
   fewObjects.displayObjects = 3 * 9;
   fewInstances.spriteInstances = 2;
@@ -134,6 +140,10 @@ TEST(SwfHostile, EachKindDrawsWithinItsBudget) {
       {"the same text: past the fill work, nothing of it",
        hostile::editTextOfGlyph(50'000, 6),
        {},
+       [](const auto& m) { EXPECT_FALSE(inked(draw(m), QRect(0, 0, 200, 30))); }},
+      {"an edit text within the movie's built edges", hostile::editTextOfGlyph(1000, 3), fewEdges,
+       [](const auto& m) { EXPECT_TRUE(inked(draw(m), QRect(2 + 2 * 21 + 4, 4, 12, 16))); }},
+      {"the same text past them: nothing of it", hostile::editTextOfGlyph(1000, 3), fewerEdges,
        [](const auto& m) { EXPECT_FALSE(inked(draw(m), QRect(0, 0, 200, 30))); }},
       {"objects past those alive in a player: the rest are not placed", hostile::spriteCrowd(8, 8), fewObjects,
        [](const auto& m) {
