@@ -229,7 +229,12 @@ class DeviceFace : public Face {
     ascent = metrics_->ascent() * scale_;
     descent = metrics_->descent() * scale_;
   }
-  double advance(char32_t c) const override { return metrics_->horizontalAdvance(QString::fromUcs4(&c, 1)) * scale_; }
+  double advance(char32_t c) const override {
+    // Measured once a character: a field lays each one out several times.
+    auto [known, fresh] = advances_.try_emplace(c, 0.0);
+    if (fresh) known->second = metrics_->horizontalAdvance(QString::fromUcs4(&c, 1)) * scale_;
+    return known->second;
+  }
   void draw(char32_t c, double x, double baseline, OutlineBuilder& out, uint16_t fill) const override {
     drawAt(c, QTransform::fromTranslate(x, baseline), out, fill);
   }
@@ -248,6 +253,7 @@ class DeviceFace : public Face {
   QFont font_;
   std::optional<QFontMetricsF> metrics_;
   mutable std::unordered_map<char32_t, QPainterPath> outlines_;
+  mutable std::unordered_map<char32_t, double> advances_;
 };
 
 QString decodeText(const std::string& s, int version) {
@@ -431,13 +437,16 @@ size_t lineEnd(const EditText& text, const StyledChars& styled, size_t i, size_t
 }
 
 // Lays the field's characters out in lines, paragraph by paragraph, aligned, each character in
-// the face of its style.
+// the face of its style. Only the characters that can show are drawn: those of the lines that start within the
+// field's height, and of those the ones within a line's height of its sides (a long line runs past them).
 void layOutField(const EditText& text, const StyledChars& styled, const FieldFaces& faces, OutlineBuilder& out) {
   const Face& base = faces[0];
   const uint16_t fill = out.fillFor(text.color);
   const double left = text.bounds.xmin + kGutter + text.leftMargin;
   const double width = text.bounds.width() - 2 * kGutter - text.leftMargin - text.rightMargin;
   const double lineStep = base.ascent + base.descent + text.leading;
+  const double reach = base.ascent + base.descent;  // how far a glyph may stand out of its advance
+  const double shownFrom = text.bounds.xmin - reach, shownTo = text.bounds.xmax + reach;
   double baseline = text.bounds.ymin + kGutter + base.ascent;
   const size_t n = styled.chars.size();
   auto charAt = [&](size_t k) { return text.password ? U'*' : styled.chars[k]; };
@@ -458,8 +467,9 @@ void layOutField(const EditText& text, const StyledChars& styled, const FieldFac
       if (text.align == TextAlign::Right) x += width - indent - lineWidth;
       if (text.align == TextAlign::Center) x += (width - indent - lineWidth) / 2;
       for (size_t k = i; k < end; ++k) {
-        faces[styled.styles[k]].draw(charAt(k), x, baseline, out, fill);
-        x += advance(k);
+        const double a = advance(k);
+        if (x + a >= shownFrom && x <= shownTo) faces[styled.styles[k]].draw(charAt(k), x, baseline, out, fill);
+        x += a;
       }
       i = end;
       first = false;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <chrono>
@@ -46,6 +47,14 @@ bool inked(const QImage& image, const QRect& area) {
   return false;
 }
 
+// The elements of the paths of character `id` as built.
+size_t builtElements(const std::shared_ptr<const swf::Movie>& m, uint16_t id) {
+  const swf::CharacterRef* ref = m->find(id);
+  if (!ref) return 0;
+  const auto g = swf::renderCacheOf(m)->geometry(*ref);
+  return g ? g->elements : 0;
+}
+
 int decodedBitmaps(const std::shared_ptr<const swf::Movie>& m, int count) {
   auto cache = swf::renderCacheOf(m);
   int decoded = 0;
@@ -56,6 +65,12 @@ int decodedBitmaps(const std::shared_ptr<const swf::Movie>& m, int count) {
 }  // namespace
 
 TEST(SwfHostile, EachKindDrawsWithinItsBudget) {
+  if (!QGuiApplication::instance()) {  // text in the system's font is drawn only with one
+    static int argc = 1;
+    static char name[] = "swf_tests";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+  }
   swf::RenderBudget small;
   small.shapeEdges = 1000;
   small.pixelBytes = 2 * 64 * 64 * 4 + 100;
@@ -145,6 +160,21 @@ TEST(SwfHostile, EachKindDrawsWithinItsBudget) {
        [](const auto& m) { EXPECT_TRUE(inked(draw(m), QRect(2 + 2 * 21 + 4, 4, 12, 16))); }},
       {"the same text past them: nothing of it", hostile::editTextOfGlyph(1000, 3), fewerEdges,
        [](const auto& m) { EXPECT_FALSE(inked(draw(m), QRect(0, 0, 200, 30))); }},
+      // 10,000 W's on a line 640 px wide: those past its right side are never made, so the field is built as one
+      // of 100 (both run past it) and draws the same.
+      {"fields in the system's font far longer than their bounds: what shows of them",
+       hostile::deviceEditTexts(3, 10'000),
+       {},
+       [](const auto& m) {
+         const auto shorter =
+             swf::parseMovie(hostile::deviceEditTexts(3, 100), swf::ReaderLimits{}, swf::RenderBudget{});
+         ASSERT_NE(shorter, nullptr);
+         EXPECT_GT(builtElements(m, 3), 0u);
+         EXPECT_EQ(builtElements(m, 3), builtElements(shorter, 3));
+         const QImage image = draw(m);
+         EXPECT_EQ(image, draw(shorter));
+         EXPECT_TRUE(inked(image, QRect(600, 40, 30, 14)));
+       }},
       {"objects past those alive in a player: the rest are not placed", hostile::spriteCrowd(8, 8), fewObjects,
        [](const auto& m) {
          // Each instance is nine objects: the first three are whole, the fourth not even placed.
