@@ -35,15 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto movie = swf::parseMovie(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
   if (!movie) return 0;
   swf::Player player(movie);
+  // Drawn as the program draws a movie: each frame within the time the window gives it.
+  swf::Painter painter;
   static QImage image(32, 24, QImage::Format_ARGB32_Premultiplied);
   const QRectF target(0, 0, 32, 24);
   // Frames with their actions, the pointer over, pressing and leaving buttons, and
   // repainting only what changed.
   const QPointF points[] = {{16, 12}, {4, 4}, {28, 20}};
   for (int i = 0; i < 6; ++i) {
-    QPainter painter(&image);
-    painter.setClipRegion(player.takeChanged(target));
-    player.paint(painter, target);
+    QPainter p(&image);
+    p.setClipRegion(player.takeChanged(target));
+    painter.setDeadline(QDeadlineTimer(250));
+    painter.paint(player, p, target);
     player.advance();
     const QPointF& pt = points[i % 3];
     player.pointer(swf::PointerEvent::Move, pt, target);
