@@ -64,19 +64,25 @@ inline QByteArray zigzag(int edges, int32_t bottom = kHeight - 20) {
   return frame(polygonShape(1, zigzagPoints(edges, kWidth, 20, bottom)) + place(1, 1));
 }
 
-// A font whose one glyph, "A", is a zig-zag of `glyphEdges` edges filling its em square, and an edit text drawing
-// `copies` A's in it, 20 px high, one after the other from the frame's top left.
-inline QByteArray editTextOfGlyph(int glyphEdges, int copies) {
+// A font whose one glyph, "A", is a zig-zag of `glyphEdges` edges filling its em square, and `fields` edit texts
+// (one unless given) drawing `copies` A's in it, 20 px high, one after the other from the frame's left, each field
+// 20 px under the one before.
+inline QByteArray editTextOfGlyph(int glyphEdges, int copies, int fields = 1) {
   constexpr int32_t em = 1024 * 20;
   const QByteArray glyph = outlineRecords(zigzagPoints(glyphEdges, em, -em, 0));
   Bits f;
   f.u16(1).u8(0x08 | 0x04).u8(0).u8(1).raw("Z").u16(1);  // wide offsets and codes, one glyph
   f.u32(8).u32(static_cast<uint32_t>(8 + glyph.size())).raw(glyph).u16('A');
-  Bits t;
-  t.u16(2).rect(16, 0, kWidth, 0, kHeight).u8(0x80 | 0x04 | 0x01).u8(0x01);  // text, colour, font; outlines
-  t.u16(1).u16(400).rgba(40, 160, 40, 255);
-  t.raw(QByteArray("", 1)).raw(QByteArray(copies, 'A') + QByteArray("", 1));
-  return frame(tag(75, f.bytes()) + tag(37, t.bytes()) + place(1, 2));
+  QByteArray tags = tag(75, f.bytes());
+  for (int i = 0; i < fields; ++i) {
+    const auto id = uint16_t(i + 2);
+    Bits t;
+    t.u16(id).rect(16, 0, kWidth, 0, kHeight).u8(0x80 | 0x04 | 0x01).u8(0x01);  // text, colour, font; outlines
+    t.u16(1).u16(400).rgba(40, 160, 40, 255);
+    t.raw(QByteArray("", 1)).raw(QByteArray(copies, 'A') + QByteArray("", 1));
+    tags += tag(37, t.bytes()) + place(uint16_t(i + 1), id, 0, (i * 400) % kHeight);
+  }
+  return frame(tags, fields > 1);
 }
 
 // `count` edit texts of `chars` W's each on one line, in the system's font (no font given), each placed one under

@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
       {"spokes-200k", [] { return h::spokes(200'000); }},
       // A glyph of 100,000 edges copied 10,000 times: a billion edges if every copy were drawn.
       {"edittext-100k-glyph-x10000", [] { return h::editTextOfGlyph(100'000, 10'000); }},
+      // As many such fields as the movie's items allow (each 200,000 edges): 3 M edges built, the movie's budget.
+      {"edittext-100k-glyph-17x10000", [] { return h::editTextOfGlyph(99'000, 10'000, 17); }},
       // 3 M characters in the system's font, each laid out and drawn as an outline.
       {"edittext-device-300x10000", [] { return h::deviceEditTexts(300, 10'000); }},
       // As many as the movie's items allow (each 210,000).
