@@ -36,6 +36,15 @@ class Display:
         self.env = dict(os.environ, DISPLAY=self.name)
         self.env.pop("QT_QPA_PLATFORM", None)
         self.env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
+        # A program started on the display must find it answering: the server is asked once it has said its
+        # number, and again for a moment if it does not answer yet.
+        end = time.monotonic() + 10.0
+        while subprocess.run(["xdpyinfo"], env=self.env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL).returncode != 0:
+            if self.proc.poll() is not None or time.monotonic() > end:
+                self.close()
+                raise RuntimeError(f"Xvfb on {self.name} does not answer")
+            time.sleep(0.05)
 
     def run(self, *args, **kw):
         """Runs a command on this display; its output comes back as text."""
