@@ -8,7 +8,7 @@
     display.close()
 
 The Xvfb server picks a free display number itself and reports it (-displayfd), so that parallel runs never meet;
-it listens on no TCP port and runs without a window manager.
+it listens on no TCP port, keeps running as clients come and go, and runs without a window manager.
 """
 
 import os
@@ -19,7 +19,10 @@ import time
 class Display:
     def __init__(self, size="1280x1024"):
         r, w = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24", "-nolisten", "tcp"],
+        # -noreset: the server would otherwise start over each time its last client leaves (a program that ended,
+        # an xdotool call), and a program connecting in that moment is turned away.
+        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", size + "x24", "-nolisten", "tcp",
+                                      "-noreset"],
                                      pass_fds=(w,), stderr=subprocess.DEVNULL)
         os.close(w)
         number = b""
