@@ -67,6 +67,16 @@ bool sameFile(const struct stat& seen, const struct stat& now) {
          same(seen.st_mtim, now.st_mtim) && same(seen.st_ctim, now.st_ctim);
 }
 
+// Locks an open lock file the two ways QLockFile locks the one it holds: flock for this machine, a record lock for
+// a network share, where flock may reach no further than this machine. False if a living copy holds either.
+bool lockAsQtDoes(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_SETLK, &whole) == 0;
+}
+
 enum class Taken { Locked, NoLockHere, TimedOut };
 
 // Takes the lock of the score file, waiting for another copy's save as `waiting` says.
@@ -128,7 +138,7 @@ bool removeAbandonedLock(const QString& lockPath, const struct stat& seen) {
            ::unlink(name.constData()) == 0;
   }
   bool removed = false;
-  if (::fstat(fd, &st) == 0 && sameFile(seen, st) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+  if (::fstat(fd, &st) == 0 && sameFile(seen, st) && lockAsQtDoes(fd)) {
     const QByteArray aside = name + ".abandoned." + QByteArray::number(::getpid()) + '.' +
                              QByteArray::number(QRandomGenerator::global()->generate());
     struct stat moved {};

@@ -93,6 +93,34 @@ pid_t holdLockInChild(const QString& path) {
   return child;
 }
 
+// A process that holds a record lock (fcntl) on the whole file at `name`, and nothing else, until it is killed:
+// what another machine's copy holds on a network share, where flock may not reach.
+pid_t recordLockInChild(const QByteArray& name) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    const int fd = open(name.constData(), O_RDWR);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    const char ok = fd >= 0 && fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';
+    if (write(ready[1], &ok, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char ok = 'n';
+  const bool told = read(ready[0], &ok, 1) == 1;
+  close(ready[0]);
+  if (child > 0 && !(told && ok == 'y')) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return -1;
+  }
+  return child;
+}
+
 }  // namespace
 
 // A reads the file at the end of its game, B saves while A types a name, then A saves: both results are kept,
@@ -342,7 +370,7 @@ TEST(ScoreLock, CopiesKilledBeforeWritingTheLockCostNoSurvivorItsScore) {
 // the removal another copy may have removed it and made its own lock there, or the file may have been written or
 // locked by a copy that is alive. Removing any of those would let two copies save at once.
 TEST(ScoreLock, OnlyTheLockFileJudgedAbandonedIsRemoved) {
-  enum Change { Nothing, ReplacedByAnotherCopysLock, WrittenSince, LockedByALivingCopy };
+  enum Change { Nothing, ReplacedByAnotherCopysLock, WrittenSince, LockedByALivingCopy, RecordLockedOverAShare };
   const struct {
     const char* what;
     Change change;
@@ -352,6 +380,7 @@ TEST(ScoreLock, OnlyTheLockFileJudgedAbandonedIsRemoved) {
       {"another copy's new lock in its place", ReplacedByAnotherCopysLock, false},
       {"its owner wrote who it is since", WrittenSince, false},
       {"a living copy holds it locked", LockedByALivingCopy, false},
+      {"a copy holds a record lock on it, as over a network share", RecordLockedOverAShare, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -363,6 +392,14 @@ TEST(ScoreLock, OnlyTheLockFileJudgedAbandonedIsRemoved) {
     struct stat seen {};
     ASSERT_EQ(lstat(lockName.constData(), &seen), 0);
     int held = -1;
+    struct Holder {  // the process holding a record lock, killed whatever the case's end
+      pid_t pid = 0;
+      ~Holder() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    } holder;
     switch (c.change) {
       case Nothing:
         break;
@@ -382,6 +419,10 @@ TEST(ScoreLock, OnlyTheLockFileJudgedAbandonedIsRemoved) {
         held = open(lockName.constData(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(held, 0);
         ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+        break;
+      case RecordLockedOverAShare:
+        holder.pid = recordLockInChild(lockName);
+        ASSERT_GT(holder.pid, 0);
         break;
     }
     struct stat before {};
