@@ -25,13 +25,15 @@ export QT_QPA_PLATFORM=offscreen
 # System font caches reached by device-font text are kept for the process lifetime.
 export LSAN_OPTIONS=suppressions=$PWD/tests/media/swf/lsan-suppressions.txt
 status=0
+# A unit is a hang past 30 s: with the fuzzer's instrumentation on a busy machine, a movie whose frames use all
+# the filter work a frame may have runs up to about 20 s.
 run() {  # run NAME FUZZER MAX_LEN SEED_DIR...
   local name=$1 fuzzer=$2 maxlen=$3
   shift 3
   local corpus=$build/corpus-$name
   mkdir -p "$corpus"
   echo "== $name: $seconds s"
-  if ! "$fuzzer" "$corpus" "$@" -max_total_time="$seconds" -max_len="$maxlen" -timeout=10 -rss_limit_mb=2048 \
+  if ! "$fuzzer" "$corpus" "$@" -max_total_time="$seconds" -max_len="$maxlen" -timeout=30 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix="$artifacts/$name-" 2>"$build/fuzz-$name.log"; then
     status=1
     echo "$name: FAILED (see $build/fuzz-$name.log)"
