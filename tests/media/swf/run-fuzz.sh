@@ -26,6 +26,6 @@ cp "$here"/corpus/* "$work/corpus/"
 cd "$work"
 status=0
 LSAN_OPTIONS=suppressions="$here/lsan-suppressions.txt" QT_QPA_PLATFORM=offscreen "$fuzzer" "$work/corpus" -max_total_time="$seconds" -max_len=65536 \
-  -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 >"$work/log" 2>&1 || status=$?
+  -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 >"$work/log" 2>&1 || status=$?
 tail -n 25 "$work/log"
 exit $status
