@@ -83,7 +83,6 @@ class ScreenView : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
-  static std::set<int>& keysDown();
   void leaveEvent(QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
@@ -113,6 +112,7 @@ class ScreenView : public QWidget {
   bool modalPanel() const;
   static std::vector<ScreenView*>& retiring();  // windows waiting for the next one's first picture
   void releaseHeldButton();
+  static std::set<int>& keysDown();  // the keys down now, by any window of the program
   void scheduleWake();
   // Changes were gathered: they are drawn at once, or by the next wake-up when it comes within a beat.
   void requestPicture();

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <string>
@@ -69,15 +70,15 @@ bool isWholeFile(const QByteArray& bytes) {
   return true;
 }
 
-// A child process that takes the lock of `path`, tells its parent through a pipe and then hangs.
-pid_t holdLockInChild(const QString& path) {
+// A child process that runs `take` (taking a lock), tells its parent through a pipe whether it succeeded and then
+// hangs holding what it took, until it is killed. -1 if it could not take it.
+pid_t holdInChild(const std::function<bool()>& take) {
   int ready[2];
   if (pipe(ready) != 0) return -1;
   const pid_t child = fork();
   if (child == 0) {
     close(ready[0]);
-    QLockFile lock(lockFileOf(path));
-    const char ok = lock.tryLock(0) ? 'y' : 'n';
+    const char ok = take() ? 'y' : 'n';
     if (write(ready[1], &ok, 1) != 1) _exit(2);
     for (;;) pause();
   }
@@ -93,32 +94,21 @@ pid_t holdLockInChild(const QString& path) {
   return child;
 }
 
-// A process that holds a record lock (fcntl) on the whole file at `name`, and nothing else, until it is killed:
-// what another machine's copy holds on a network share, where flock may not reach.
+// A copy that holds the lock of `path`.
+pid_t holdLockInChild(const QString& path) {
+  return holdInChild([&] { return (new QLockFile(lockFileOf(path)))->tryLock(0); });  // kept until killed
+}
+
+// A process that holds a record lock (fcntl) on the whole file at `name`, and nothing else: what another machine's
+// copy holds on a network share, where flock may not reach.
 pid_t recordLockInChild(const QByteArray& name) {
-  int ready[2];
-  if (pipe(ready) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(ready[0]);
+  return holdInChild([&] {
     const int fd = open(name.constData(), O_RDWR);
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    const char ok = fd >= 0 && fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';
-    if (write(ready[1], &ok, 1) != 1) _exit(2);
-    for (;;) pause();
-  }
-  close(ready[1]);
-  char ok = 'n';
-  const bool told = read(ready[0], &ok, 1) == 1;
-  close(ready[0]);
-  if (child > 0 && !(told && ok == 'y')) {
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    return -1;
-  }
-  return child;
+    return fd >= 0 && fcntl(fd, F_SETLK, &whole) == 0;
+  });
 }
 
 }  // namespace
