@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <chrono>
 
+#include "app/arrow_keys.h"
 #include "app/key_repeat_rate.h"
 #include "media/audio/audio_player.h"
 
@@ -48,6 +49,7 @@ void pauseAnswering(std::chrono::milliseconds duration) {
 Desktop::Desktop(const QString& scoreFolder, ui::Random* random)
     : keyRepeat(platformRepeatRate()), effects(media::makeSystemSoundEffects()) {
   repeatKeyDownsAlone();
+  deliverArrowKeysDirectly();
   services.folder = QCoreApplication::applicationDirPath();
   services.scoreFolder = scoreFolder;
   services.random = random ? random : &clockRandom;

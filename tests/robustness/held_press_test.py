@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""A held mouse press walks the child on a real X server, in full screen on 1920x1080: the child leaves its place
-towards the press while the button is down and stops when it comes up.
+"""A held mouse press, or a held left arrow key, walks the child on a real X server, in full screen on 1920x1080:
+the child leaves its place towards the press (to the left) while the button or key is down and stops when it comes
+up. The key is held as a child holds it: the X server repeats it.
 
-    held_press_test.py --program PATH/tarvelo --movies DIR [--window]
+    held_press_test.py --program PATH/tarvelo --movies DIR [--window] [--key]
 
 Starts its own Xvfb (no window manager) and the real program from a scratch folder. The picture's place and scale
 are worked out from the window's geometry, so the same test runs in a window (--window). Where the child stands is
@@ -206,6 +207,7 @@ def main():
     ap.add_argument("--program", required=True)
     ap.add_argument("--movies", required=True)
     ap.add_argument("--window", action="store_true", help="play in a window instead of full screen")
+    ap.add_argument("--key", action="store_true", help="hold the left arrow key instead of the mouse button")
     args = ap.parse_args()
     if missing_tool():
         print(f"SKIP: {missing_tool()} is not installed")
@@ -217,10 +219,16 @@ def main():
         display, folder = run.display, run.folder
         standing = still_child(display, folder, "standing", picture)
 
-        # Hold the button well left of the child for a second and a half; the child walks towards the press.
-        display.xdotool("mousemove", "--sync", *picture.at(40, 400), "mousedown", "1")
-        time.sleep(1.5)
-        display.xdotool("mouseup", "1")
+        # Hold the button well left of the child, or the left arrow, for a second and a half; the child walks to
+        # the left. The server repeats a held key after its delay (660 ms on Xvfb), 25 times a second.
+        if args.key:
+            display.xdotool("keydown", "Left")
+            time.sleep(1.5)
+            display.xdotool("keyup", "Left")
+        else:
+            display.xdotool("mousemove", "--sync", *picture.at(40, 400), "mousedown", "1")
+            time.sleep(1.5)
+            display.xdotool("mouseup", "1")
         released = still_child(display, folder, "released", picture)
         later = still_child(display, folder, "later", picture)
 
@@ -241,7 +249,7 @@ def main():
         stayed = centre(there) is not None and centre(after) is not None and abs(centre(there) - centre(after)) < 4
         check("after the release the child stays where it is", stayed, f"{there} then {after}")
         check("the program is still running", run.program.poll() is None)
-    return outcome("held press")
+    return outcome("held arrow key" if args.key else "held press")
 
 
 if __name__ == "__main__":
