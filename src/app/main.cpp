@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   app::Options options;
   if (auto exit = app::readOptions(arguments, options)) return finish(*exit);
 
-  app::prepareProcess(app::Display::Windows);
+  app::prepareProcess(app::Display::Windows, options.fullScreen);
   QApplication app(argc, argv);
   app.setApplicationName(QStringLiteral("Tarvelo"));
   app.setQuitOnLastWindowClosed(false);  // the program ends when its last screen is unloaded

@@ -10,7 +10,7 @@ enum class Display {
 
 // Everything the process sets about itself, with its reason, in one place: called first in main(), before the
 // application object (the environment variables are read when it opens its display and its media backend). A
-// variable the user set is left as it is.
-void prepareProcess(Display display);
+// variable the user set is left as it is. `fullScreen`: the windows start in full screen.
+void prepareProcess(Display display, bool fullScreen = false);
 
 }  // namespace app

@@ -173,7 +173,7 @@ void reportAfter(QApplication& app, int seconds, const TickCount* count) {
 
 int main(int argc, char** argv) {
   const Options options = parseOptions(argc, argv);
-  app::prepareProcess(app::Display::Windows);
+  app::prepareProcess(app::Display::Windows, options.fullScreen);
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   app::installTerminationHandling(app);
