@@ -1,14 +1,9 @@
 #include "app/arrow_keys.h"
 
-#include <QtGui/qguiapplication_platform.h>
-
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
 
-#if defined(TARVELO_HAVE_X11) && !QT_CONFIG(xcb)
-#undef TARVELO_HAVE_X11
-#endif
+#include "app/x11.h"
 
 #ifdef TARVELO_HAVE_X11
 #include <X11/keysym.h>
@@ -76,8 +71,7 @@ std::unique_ptr<QAbstractNativeEventFilter> arrowKeyFilter(std::array<uint8_t, 4
 
 bool deliverArrowKeysDirectly() {
 #ifdef TARVELO_HAVE_X11
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  void* display = x11 ? x11->display() : nullptr;
+  void* display = x11Display();
   if (!display) return false;
   std::array<uint8_t, 4> keycodes{};
   for (size_t i = 0; i < keycodes.size(); ++i) keycodes[i] = keycodeOf(display, kArrowSyms[i]);

@@ -1,14 +1,9 @@
 #include "app/key_repeat_rate.h"
 
-#include <QtGui/qguiapplication_platform.h>
-
-#include <QGuiApplication>
 #include <QStyleHints>
 #include <algorithm>
 
-#if defined(TARVELO_HAVE_X11) && !QT_CONFIG(xcb)
-#undef TARVELO_HAVE_X11
-#endif
+#include "app/x11.h"
 
 #ifdef TARVELO_HAVE_X11
 // Xlib's headers define words such as KeyPress and None as macros: nothing of the program is included after them.
@@ -23,8 +18,7 @@ constexpr int kLongestDelay = 2000, kSlowestInterval = 1000;  // beyond these a 
 
 #ifdef TARVELO_HAVE_X11
 bool x11Rate(ui::RepeatRate& rate) {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  Display* display = x11 ? x11->display() : nullptr;
+  auto* display = static_cast<Display*>(x11Display());
   if (!display) return false;
   unsigned int delay = 0, interval = 0;
   if (!XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval)) return false;
@@ -39,8 +33,7 @@ bool x11Rate(ui::RepeatRate& rate) {
 
 bool repeatKeyDownsAlone() {
 #ifdef TARVELO_HAVE_X11
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  Display* display = x11 ? x11->display() : nullptr;
+  auto* display = static_cast<Display*>(x11Display());
   Bool supported = False;
   return display && XkbSetDetectableAutoRepeat(display, True, &supported) && supported;
 #else
