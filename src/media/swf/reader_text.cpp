@@ -1,5 +1,7 @@
 // Fonts, static text and edit text tags.
 #include <QList>
+#include <algorithm>
+#include <cstdint>
 
 #include "reader_common.h"
 #include "text.h"
@@ -179,18 +181,19 @@ bool readText(ParseContext& ctx, BitReader& r, int version) {
     const Font* font = findFont(ctx, run.fontId);
     qsizetype cost = count;
     run.glyphs.resize(count);
-    int32_t x = run.x;
+    // The pen moves by the advances; a damaged record's may add up past 32 bits.
+    int64_t x = run.x;
     for (auto& g : run.glyphs) {
       g.index = r.ub(glyphBits);
       g.advance = r.sb(advanceBits);
-      x += g.advance;
+      x = std::clamp<int64_t>(x + g.advance, INT32_MIN, INT32_MAX);
       if (font && g.index < font->glyphs.size()) cost += static_cast<qsizetype>(font->glyphs[g.index].size());
     }
     r.align();
     if (r.failed()) return ctx.fail("truncated text record");
     if (!ctx.spend(cost)) return false;
     state = run;
-    state.x = x;
+    state.x = static_cast<int32_t>(x);
     state.glyphs.clear();
     t.runs.push_back(std::move(run));
   }
