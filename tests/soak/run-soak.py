@@ -56,9 +56,10 @@ def run(sim, folder, script):
                         pos = int(f.readline().split()[1])
                 except (OSError, ValueError, IndexError):
                     pos = None
-                if kb is not None and pos is not None:
+                # Before the runner has read its first line it is still starting up: nothing to compare with.
+                if kb is not None and pos:
                     samples.append((pos / size, kb))
-                time.sleep(0.05)
+                time.sleep(0.02)
 
         t = threading.Thread(target=sample)
         t.start()
