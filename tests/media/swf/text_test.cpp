@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 
 #include "drawing.h"
+#include "reader.h"
 
 using namespace swftest;
 
@@ -80,6 +81,27 @@ TEST(SwfText, GlyphTextFromEachFontKind) {
                        {29, 14, kGreen},
                        {31, 10, kWhite}});
   }
+}
+
+TEST(SwfText, AdvancesPastTheIntRangeStopTheNextRecordAtItsEdge) {
+  // Three advances of 2^30 - 1 twips carry the pen past 2^31 - 1 twips; the next record, which gives no x of its
+  // own, starts where the pen stopped. Only the first glyph lies on the stage.
+  constexpr int32_t kLongest = (1 << 30) - 1;
+  Bits t;
+  t.u16(4).rect(20, 0, 2000, 0, 2000).raw(matrix(1, 1, 0, 0)).u8(1).u8(31);
+  t.u8(0x80 | 0x08 | 0x04 | 0x02 | 0x01).u16(3).rgb(qRed(kGreen), qGreen(kGreen), qBlue(kGreen));
+  t.u16(100).u16(300).u16(200).u8(3);
+  for (int i = 0; i < 3; ++i) t.ub(0, 1).sb(kLongest, 31);
+  t.align().u8(0x80).u8(1).ub(0, 1).sb(kLongest, 31).align().u8(0);
+  const QByteArray bytes =
+      movie(background(255, 255, 255) + defineFont(3) + tag(11, t.bytes()) + place(1, 4) + showFrame(), 800, 400);
+  swf::Movie m;
+  QString error;
+  ASSERT_TRUE(swf::readMovie(bytes, m, &error)) << error.toStdString();
+  ASSERT_EQ(m.texts.size(), 1u);
+  ASSERT_EQ(m.texts[0].runs.size(), 2u);
+  EXPECT_EQ(m.texts[0].runs[1].x, INT32_MAX);
+  expectPixels(draw(bytes, 40, 20), {{6, 6, kGreen}, {14, 14, kGreen}, {17, 10, kWhite}, {25, 10, kWhite}});
 }
 
 TEST(SwfText, EditTextInEmbeddedAndDeviceFonts) {
