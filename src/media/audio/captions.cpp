@@ -139,8 +139,10 @@ CaptionTrack CaptionTrack::fromWebVtt(const QByteArray& bytes) {
 
 CaptionTrack CaptionTrack::read(const QString& path) {
   QFile f(path);
-  if (f.size() > kLongestFile || !f.open(QIODevice::ReadOnly)) return {};
-  return fromWebVtt(f.read(kLongestFile));
+  const qint64 size = f.size();
+  if (size > kLongestFile || !f.open(QIODevice::ReadOnly)) return {};
+  // Qt sets aside as many bytes as it is asked for before it reads: the file's size, not the limit.
+  return fromWebVtt(f.read(size));
 }
 
 QString CaptionTrack::pathFor(const QString& clipPath) {

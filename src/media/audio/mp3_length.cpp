@@ -93,7 +93,12 @@ std::int64_t mp3LengthMs(const QByteArray& data) {
 std::int64_t mp3LengthMs(const QString& path) {
   QFile file(path);
   if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return -1;
-  return mp3LengthMs(file.readAll());
+  // Mapped rather than read: the frames' headers are all that is looked at, and a clip of any size costs no memory.
+  const qint64 size = file.size();
+  if (size <= 0) return -1;
+  const uchar* bytes = file.map(0, size);
+  if (!bytes) return mp3LengthMs(file.readAll());
+  return mp3LengthMs(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), size));
 }
 
 }  // namespace media
