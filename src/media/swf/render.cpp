@@ -142,6 +142,16 @@ QImage transformed(const QImage& image, const ColorTransform& cx) {
 
 // Paints a fill's seam a device pixel wide in the fill's own brush, outlined in device space
 // (a fill is rasterised the same whatever the clip).
+// Fills a kept path through a private copy of it: drawing a path makes Qt keep a second, converted copy of its
+// points inside it, for as long as the path lives; the kept shapes would carry that copy for good.
+void fillKept(QPainter& p, const QPainterPath& path, const QBrush& brush) {
+  if (path.isEmpty()) return;
+  QPainterPath copy = path;
+  const QPainterPath::Element first = path.elementAt(0);
+  copy.setElementPositionAt(0, first.x, first.y);  // detaches the copy from the kept path
+  p.fillPath(copy, brush);
+}
+
 void drawSeam(QPainter& p, const FillGeometry& f, const QBrush& brush) {
   const QTransform t = p.transform();
   QPen pen(brush, 2);
@@ -164,7 +174,7 @@ void drawSeam(QPainter& p, const FillGeometry& f, const QBrush& brush) {
 void drawFill(QPainter& p, const FillGeometry& f, const ColorTransform& cx, Smoothing smoothing) {
   if (f.style->kind != FillKind::Bitmap) {
     const QBrush& brush = cx.isIdentity() ? f.brush : makeBrush(*f.style, cx);
-    p.fillPath(f.path, brush);
+    fillKept(p, f.path, brush);
     const bool keepsOpaque = cx.mult[3] >= 256 && cx.add[3] >= 0;
     if (!f.seam.isEmpty() && keepsOpaque && p.opacity() >= 1 && p.testRenderHint(QPainter::Antialiasing))
       drawSeam(p, f, brush);
@@ -179,12 +189,12 @@ void drawFill(QPainter& p, const FillGeometry& f, const ColorTransform& cx, Smoo
   if (onlyAlpha) {
     const double opacity = p.opacity();
     p.setOpacity(opacity * std::clamp(cx.mult[3] / 256.0, 0.0, 1.0));
-    p.fillPath(f.path, f.brush);
+    fillKept(p, f.path, f.brush);
     p.setOpacity(opacity);
   } else {
     QBrush brush(transformed(f.texture, cx));
     brush.setTransform(f.textureTransform);
-    p.fillPath(f.path, brush);
+    fillKept(p, f.path, brush);
   }
   p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
@@ -233,7 +243,7 @@ void drawStroke(QPainter& p, const StrokeGeometry& s, const ColorTransform& cx, 
     const double width = deviceLineWidth(*s.style, t);
     const bool oneAxis = s.style->noHScale != s.style->noVScale;
     if (width >= minWidth && (!oneAxis || uniform(t))) {
-      p.fillPath(s.outline, pen.brush());  // the outline kept with the shape, stretched with it
+      fillKept(p, s.outline, pen.brush());  // the outline kept with the shape, stretched with it
       return;
     }
     pen.setWidthF(width);
