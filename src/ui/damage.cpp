@@ -29,4 +29,11 @@ QRegion Damage::take() {
   return level.empty() ? QRegion() : level.front();
 }
 
+QRegion areaToSend(const QRegion& area, const QRect& window) {
+  const qint64 quarter = qint64(window.width()) * window.height() / 4;
+  for (const QRect& r : area.intersected(window))
+    if (qint64(r.width()) * r.height() > quarter) return window;
+  return area;
+}
+
 }  // namespace ui

@@ -25,4 +25,10 @@ class Damage {
   std::vector<QRect> rects_;
 };
 
+// What of `area`, changed in a window covering `window`, to draw and send to the display. Over the X connection Qt
+// sends each changed rectangle that is not the whole window through a buffer of its own, as large as the largest
+// rectangle it has sent, and keeps it as long as the window: a rectangle over a quarter of the window (a screen-wide
+// change, a movie shown) makes it the whole window, which is sent from the window's picture itself.
+QRegion areaToSend(const QRegion& area, const QRect& window);
+
 }  // namespace ui

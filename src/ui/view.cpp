@@ -260,7 +260,7 @@ void ScreenView::advanceMovie(MovieSlot& m) {
 }
 
 void ScreenView::showMovieChanges(const QRegion& changed, const QRect& box) {
-  if (!changed.isEmpty()) update(changed.translated(box.topLeft()));
+  if (!changed.isEmpty()) update(areaToSend(changed.translated(box.topLeft()), rect()));
 }
 
 bool ScreenView::movieTicking(const Control& player) const {
@@ -339,7 +339,7 @@ void ScreenView::requestPicture() {
 void ScreenView::flushPending() {
   frameTimer_.stop();
   if (damage_.empty()) return;
-  update(damage_.take());
+  update(areaToSend(damage_.take(), rect()));
 }
 
 void ScreenView::showEvent(QShowEvent*) { updateMoviesRunning(); }

@@ -346,6 +346,26 @@ TEST_F(View, AMovieFrameRepaintsOnlyWhatTheMovieChanged) {
   views.setFullScreen(false);
 }
 
+// What a change sends to the display: its own rectangles, or the whole window once one of them covers more than a
+// quarter of it (a rectangle sent apart from the whole window costs Qt a buffer of its size for as long as the window).
+TEST(AreaToSend, ARectangleOverAQuarterOfTheWindowSendsTheWholeWindow) {
+  const QRect window(0, 0, 640, 480);
+  QRegion pieces;  // small rectangles spread over the field: their bounding rectangle is nearly the whole window
+  for (int i = 0; i < 8; ++i) pieces += QRect(i * 80, i * 60, 40, 40);
+  const struct {
+    const char* name;
+    QRegion area, sent;
+  } cases[] = {
+      {"a piece's box", QRect(10, 10, 40, 40), QRect(10, 10, 40, 40)},
+      {"pieces all over the field", pieces, pieces},
+      {"a quarter exactly", QRect(0, 0, 320, 240), QRect(0, 0, 320, 240)},
+      {"a movie's whole box", QRect(0, 0, 641, 476), window},
+      {"over a quarter within the window", QRect(-100, -100, 421, 341), window},
+      {"under a quarter within the window", QRect(-100, -100, 420, 340), QRect(-100, -100, 420, 340)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ui::areaToSend(c.area, window), c.sent) << c.name;
+}
+
 // 640 x 480 px. A button from (100, 100) to (300, 300) px: red up, green over, blue down; releasing it plays on to
 // the second frame, which adds a yellow square from (400, 100) and stops again.
 QByteArray buttonMovie() {
