@@ -82,6 +82,9 @@ void ScreenView::detach() {
   pointerMovie_ = nullptr;
   movies_.clear();
   shelf_.clear();
+  // The window keeps showing its last picture while it waits to go (an exposure is sent again from Qt's copy of
+  // it, not drawn anew): its pictures' memory goes back at once, before the next screen's is taken.
+  background_.reset();
   frameTimer_.stop();
   screen_ = nullptr;
   buttonHeld_ = false;
