@@ -38,12 +38,20 @@ void ControlPainter::paintBackground(const QRegion& dirty, const PictureObject* 
     p_.setClipRect(r);
     p_.fillRect(r, kBand);
   }
-  const QImage* image = background ? &background->image(picture.size() * dpr_, dpr_) : nullptr;
-  for (const QRect& r : dirty.intersected(picture)) {
+  const QRegion shown = dirty.intersected(picture);
+  if (shown.isEmpty()) return;
+  // Only the part of the picture that holds what is drawn is kept (in device pixels, rounded outwards).
+  const QRect bounds = shown.boundingRect();
+  const QRect need =
+      QRectF(QPointF(bounds.topLeft() - picture.topLeft()) * dpr_, QSizeF(bounds.size()) * dpr_).toAlignedRect();
+  const PictureObject::Part part =
+      background ? background->part(picture.size() * dpr_, dpr_, need) : PictureObject::Part{};
+  for (const QRect& r : shown) {
     p_.setClipRect(r);
-    if (image && !image->isNull()) {
-      const QRectF source(QPointF(r.topLeft() - picture.topLeft()) * dpr_, QSizeF(r.size()) * dpr_);
-      p_.drawImage(QRectF(r), *image, source);
+    if (part.image && !part.image->isNull()) {
+      const QRectF source(QPointF(r.topLeft() - picture.topLeft()) * dpr_ - QPointF(part.origin),
+                          QSizeF(r.size()) * dpr_);
+      p_.drawImage(QRectF(r), *part.image, source);
     } else {
       p_.fillRect(r, kButtonFace);
     }

@@ -95,6 +95,25 @@ const QImage& PictureObject::image(QSize devicePixels, qreal devicePixelRatio) c
   return decoded_;
 }
 
+PictureObject::Part PictureObject::part(QSize devicePixels, qreal devicePixelRatio, const QRect& area) const {
+  const bool sameSize = !part_.isNull() && partSize_ == devicePixels;
+  if (sameSize && partRect_.contains(area)) return {&part_, partRect_.topLeft()};
+  const QRect whole(QPoint(), devicePixels);
+  const QRect keep = (sameSize ? partRect_ | area : area) & whole;
+  const QImage& all = image(devicePixels, devicePixelRatio);
+  const bool none = all.isNull();
+  if (none || keep == whole) {
+    part_ = all;  // shared with the whole picture kept
+  } else {
+    part_ = all.copy(keep);
+    part_.setDevicePixelRatio(devicePixelRatio);
+    decoded_ = QImage();  // the whole picture goes (`all` with it): the part is all that is drawn
+  }
+  partRect_ = none ? whole : keep;
+  partSize_ = devicePixels;
+  return {&part_, partRect_.topLeft()};
+}
+
 Picture makePicture(PictureHandles& handles, const QString& source, const QString& resource) {
   return std::make_shared<PictureObject>(handles.next(), source, resource);
 }

@@ -47,9 +47,20 @@ class PictureObject {
   // screen, so that switching back and forth draws nothing anew), as long as the object lives: an unloaded screen's
   // pictures give their memory back.
   const QImage& image(QSize devicePixels, qreal devicePixelRatio) const;
+  // Of the picture drawn at `devicePixels`, the part that holds `area` (device pixels): a screen's background under
+  // a movie that covers nearly all of it keeps only the strip still seen. The part grows to take in every area asked
+  // for at that size; `origin` is its top left corner in the whole picture. A null image where there is none.
+  struct Part {
+    const QImage* image = nullptr;
+    QPoint origin;
+  };
+  Part part(QSize devicePixels, qreal devicePixelRatio, const QRect& area) const;
 
  private:
   mutable QImage decoded_, previous_;
+  mutable QImage part_;
+  mutable QRect partRect_;  // where part_ lies in the whole picture, drawn at partSize_
+  mutable QSize partSize_;
   uint32_t handle_;
   QString source_;
   QString resource_;

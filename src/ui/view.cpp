@@ -205,7 +205,7 @@ void ScreenView::paintEvent(QPaintEvent* e) {
     MovieSlot* m = movieOf(c);
     return m && m->player() ? &m->frame(w.size(), dpr, shelf_) : nullptr;
   });
-  painter.paintBackground(dirty, background_.get());
+  painter.paintBackground(dirty.subtracted(moviesCover()), background_.get());
   if (screen_) {
     p.setClipRegion(dirty.intersected(pictureRect()));
     painter.paintLayer(screen_->windowlessLayer(), dirty);
@@ -229,6 +229,14 @@ void ScreenView::paintEvent(QPaintEvent* e) {
       });
     retiring().clear();
   }
+}
+
+// Where the movies shown cover the picture: their frames are opaque, so nothing under them needs drawing.
+QRegion ScreenView::moviesCover() const {
+  QRegion cover;
+  for (const auto& m : movies_)
+    if (m->player() && m->control().shown()) cover += toWindow(pixelRect(m->control()));
+  return cover.intersected(pictureRect());
 }
 
 void ScreenView::keyFocusChanged(const Control* was, const Control* now) {

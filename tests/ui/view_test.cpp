@@ -191,7 +191,7 @@ TEST_F(View, TheStoryShowsNoStripAndNoWhiteCorners) {
     EXPECT_LT(std::abs(c.red() - floorEdge.red()) + std::abs(c.green() - floorEdge.green()) +
                   std::abs(c.blue() - floorEdge.blue()),
               40)
-        << x;
+        << x << " " << c.name().toStdString();
   }
   for (const QPoint corner : {QPoint(144, 400), QPoint(245, 400), QPoint(144, 443), QPoint(357, 443)})
     EXPECT_LT(shot.pixelColor(corner).lightness(), 220) << corner.x() << "," << corner.y();
@@ -344,6 +344,31 @@ TEST_F(View, AMovieFrameRepaintsOnlyWhatTheMovieChanged) {
     program->event([&] { program->screen("frmYonerge").Unload(); });
   }
   views.setFullScreen(false);
+}
+
+// A background mostly under a movie keeps only the part still seen, growing to every area asked for at one size and
+// starting again at another; the part's pixels are the whole picture's.
+TEST(PicturePart, APictureKeepsThePartAskedForAndGrowsWithIt) {
+  ui::PictureHandles handles;
+  const ui::Picture whole = ui::makePicture(handles, "frmStory", "story/board");
+  const ui::Picture board = ui::makePicture(handles, "frmStory", "story/board");
+  const struct {
+    QSize size;
+    QRect area, kept;
+  } steps[] = {
+      {{640, 480}, {0, 476, 640, 4}, {0, 476, 640, 4}},        // the strip under a movie
+      {{640, 480}, {0, 477, 100, 2}, {0, 476, 640, 4}},        // within it
+      {{640, 480}, {10, 100, 20, 20}, {0, 100, 640, 380}},     // and something above it too
+      {{1280, 960}, {0, 952, 1280, 8}, {0, 952, 1280, 8}},     // full screen: only the strip again
+      {{1280, 960}, {-5, -5, 2000, 2000}, {0, 0, 1280, 960}},  // all of it, and no more
+  };
+  for (const auto& s : steps) {
+    const ui::PictureObject::Part part = board->part(s.size, 1, s.area);
+    ASSERT_TRUE(part.image && !part.image->isNull());
+    EXPECT_EQ(QRect(part.origin, part.image->size()), s.kept) << s.size.width() << " " << s.area.y();
+    EXPECT_EQ(part.image->convertToFormat(QImage::Format_RGB32), whole->image(s.size, 1).copy(s.kept))
+        << s.size.width() << " " << s.area.y();
+  }
 }
 
 // What a change sends to the display: its own rectangles, or the whole window once one of them covers more than a
