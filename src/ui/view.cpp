@@ -13,6 +13,7 @@
 #include <set>
 
 #include "ui/control_painter.h"
+#include "ui/memory.h"
 #include "ui/panel_paint.h"
 
 namespace ui {
@@ -72,6 +73,7 @@ ScreenView::ScreenView(Screen& screen, WidgetViews* views)
 }
 
 ScreenView::~ScreenView() {
+  giveBackFreeMemorySoon();
   if (views_) std::erase(views_->open_, this);
   std::erase(retiring(), this);
 }
@@ -82,8 +84,7 @@ void ScreenView::detach() {
   pointerMovie_ = nullptr;
   movies_.clear();
   shelf_.clear();
-  // The window keeps showing its last picture while it waits to go (an exposure is sent again from Qt's copy of
-  // it, not drawn anew): its pictures' memory goes back at once, before the next screen's is taken.
+  // Shown as last drawn while it waits to go (Qt sends an exposed part again from its copy): its picture can go.
   background_.reset();
   frameTimer_.stop();
   screen_ = nullptr;
