@@ -41,6 +41,36 @@ std::vector<float> alphaPlane(const QImage& img) {
   return a;
 }
 
+namespace {
+
+// The vertical pass of a box blur, over kColumns neighbouring columns at a time and row by row: one column alone
+// reads a float from each row, a cache line apart, and on a large layer waits on memory for every one. Each column
+// adds and takes away the same values in the same order as alone.
+void blurColumns(std::vector<float>& plane, int w, int h, int ry) {
+  constexpr int kColumns = 16;
+  const int n = 2 * ry + 1;
+  std::vector<float> block(static_cast<size_t>(h) * kColumns);
+  double sums[kColumns];
+  for (int x0 = 0; x0 < w; x0 += kColumns) {
+    const int cols = std::min(kColumns, w - x0);
+    const auto row = [&](int y) { return &plane[static_cast<size_t>(y) * w + x0]; };
+    std::fill(sums, sums + kColumns, 0.0);
+    for (int y = std::max(-ry, 0); y <= std::min(ry, h - 1); ++y)
+      for (int c = 0; c < cols; ++c) sums[c] += row(y)[c];
+    for (int y = 0; y < h; ++y) {
+      float* out = &block[static_cast<size_t>(y) * kColumns];
+      for (int c = 0; c < cols; ++c) out[c] = static_cast<float>(sums[c] / n);
+      if (const int leaving = y - ry; leaving >= 0)
+        for (int c = 0; c < cols; ++c) sums[c] -= row(leaving)[c];
+      if (const int entering = y + ry + 1; entering < h)
+        for (int c = 0; c < cols; ++c) sums[c] += row(entering)[c];
+    }
+    for (int y = 0; y < h; ++y) std::copy_n(&block[static_cast<size_t>(y) * kColumns], cols, row(y));
+  }
+}
+
+}  // namespace
+
 void blurPlane(std::vector<float>& plane, QSize size, Blur blur) {
   const int w = size.width(), h = size.height(), rx = blur.radiusX, ry = blur.radiusY;
   std::vector<float> line;
@@ -61,22 +91,7 @@ void blurPlane(std::vector<float>& plane, QSize size, Blur blur) {
         std::copy(line.begin(), line.end(), row);
       }
     }
-    if (ry > 0) {
-      line.resize(h);
-      for (int x = 0; x < w; ++x) {
-        double sum = 0;
-        const int n = 2 * ry + 1;
-        auto at = [&](int y) -> float& { return plane[static_cast<size_t>(y) * w + x]; };
-        for (int y = -ry; y <= ry; ++y) sum += (y >= 0 && y < h) ? at(y) : 0;
-        for (int y = 0; y < h; ++y) {
-          line[y] = static_cast<float>(sum / n);
-          const int out = y - ry, in = y + ry + 1;
-          if (out >= 0) sum -= at(out);
-          if (in < h) sum += at(in);
-        }
-        for (int y = 0; y < h; ++y) at(y) = line[y];
-      }
-    }
+    if (ry > 0) blurColumns(plane, w, h, ry);
   }
 }
 

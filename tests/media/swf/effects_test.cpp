@@ -7,10 +7,12 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "bytes.h"
 #include "drawing.h"
 #include "painting.h"
+#include "planes.h"
 #include "swf.h"
 
 using namespace swftest;
@@ -484,5 +486,36 @@ TEST(SwfFilters, WideBlursKeepTheirPixels) {
     expectPixels(draw(movie(background(255, 255, 255) + square + tag(70, p.bytes()) + showFrame() + end(), 3200, 2000),
                       160, 100),
                  c.probes, 0);
+  }
+}
+
+// The vertical pass of a blur works on blocks of neighbouring columns: each column must come out bit for bit as it
+// does blurred alone, whatever the width (a last block of fewer columns) and the radius against the height.
+TEST(SwfFilters, BlurringColumnsInBlocksChangesNoBit) {
+  const auto alone = [](std::vector<float> plane, int w, int h, int ry) {
+    std::vector<float> line(static_cast<size_t>(h));
+    for (int x = 0; x < w; ++x) {
+      auto at = [&](int y) -> float& { return plane[static_cast<size_t>(y) * w + x]; };
+      double sum = 0;
+      for (int y = -ry; y <= ry; ++y) sum += (y >= 0 && y < h) ? at(y) : 0;
+      for (int y = 0; y < h; ++y) {
+        line[y] = static_cast<float>(sum / (2 * ry + 1));
+        if (y - ry >= 0) sum -= at(y - ry);
+        if (y + ry + 1 < h) sum += at(y + ry + 1);
+      }
+      for (int y = 0; y < h; ++y) at(y) = line[y];
+    }
+    return plane;
+  };
+  std::mt19937 random(7);
+  for (const QSize size : {QSize(1, 5), QSize(17, 9), QSize(40, 33)}) {
+    for (int ry : {1, 4, 40}) {
+      std::vector<float> plane(static_cast<size_t>(size.width()) * size.height());
+      for (float& v : plane) v = static_cast<float>(random() % 256) / 3;
+      std::vector<float> blocks = plane;
+      swf::blurPlane(blocks, size, {0, ry, 1});
+      EXPECT_EQ(blocks, alone(plane, size.width(), size.height(), ry))
+          << size.width() << "x" << size.height() << " " << ry;
+    }
   }
 }
