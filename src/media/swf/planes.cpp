@@ -46,8 +46,9 @@ namespace {
 // The vertical pass of a box blur, over kColumns neighbouring columns at a time and row by row: one column alone
 // reads a float from each row, a cache line apart, and on a large layer waits on memory for every one. Each column
 // adds and takes away the same values in the same order as alone.
-void blurColumns(std::vector<float>& plane, int w, int h, int ry) {
+void blurColumns(std::vector<float>& plane, QSize size, int ry) {
   constexpr int kColumns = 16;
+  const int w = size.width(), h = size.height();
   const int n = 2 * ry + 1;
   std::vector<float> block(static_cast<size_t>(h) * kColumns);
   double sums[kColumns];
@@ -91,7 +92,7 @@ void blurPlane(std::vector<float>& plane, QSize size, Blur blur) {
         std::copy(line.begin(), line.end(), row);
       }
     }
-    if (ry > 0) blurColumns(plane, w, h, ry);
+    if (ry > 0) blurColumns(plane, size, ry);
   }
 }
 
