@@ -140,8 +140,6 @@ QImage transformed(const QImage& image, const ColorTransform& cx) {
   return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-// Paints a fill's seam a device pixel wide in the fill's own brush, outlined in device space
-// (a fill is rasterised the same whatever the clip).
 // Fills a kept path through a private copy of it: drawing a path makes Qt keep a second, converted copy of its
 // points inside it, for as long as the path lives; the kept shapes would carry that copy for good.
 void fillKept(QPainter& p, const QPainterPath& path, const QBrush& brush) {
@@ -152,6 +150,8 @@ void fillKept(QPainter& p, const QPainterPath& path, const QBrush& brush) {
   p.fillPath(copy, brush);
 }
 
+// Paints a fill's seam a device pixel wide in the fill's own brush, outlined in device space
+// (a fill is rasterised the same whatever the clip).
 void drawSeam(QPainter& p, const FillGeometry& f, const QBrush& brush) {
   const QTransform t = p.transform();
   QPen pen(brush, 2);
