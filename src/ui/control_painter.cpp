@@ -3,8 +3,10 @@
 #include <QPainter>
 
 #include "ui/control.h"
+#include "ui/damage.h"
 #include "ui/fonts.h"
 #include "ui/picture.h"
+#include "ui/screen.h"
 
 namespace ui {
 
@@ -20,7 +22,26 @@ constexpr int kFocusGap = 2, kFocusPen = 3, kFocusEdge = 5;
 constexpr int kFocusMargin = kFocusGap + kFocusEdge + 2;
 const QColor kFocusColour(0x15, 0x4F, 0xC8);
 
+// What of `rects` lies outside `hole`.
+std::vector<QRect> minus(std::vector<QRect> rects, const QRect& hole) {
+  subtractRect(rects, hole);
+  return rects;
+}
+
 }  // namespace
+
+// What an image drawn at `at` covers, in whole window pixels; nothing for one that may be seen through.
+QRect ControlPainter::opaqueImageArea(QPoint at, const QImage* image) const {
+  if (!image || image->isNull() || image->hasAlphaChannel()) return {};
+  return {at, QSize(int(image->width() / dpr_), int(image->height() / dpr_))};
+}
+
+void addOpaqueAreas(const std::vector<Control*>& layer, const Letterbox& box, std::vector<QRect>& cover) {
+  for (const Control* c : layer) {
+    if (c->kind() != Kind::PictureBox || !c->Visible()) continue;
+    cover.push_back(box.toWindow(pixelRect(*c)) & box.pictureRect());
+  }
+}
 
 QRect focusMarkArea(const Letterbox& box, const QRect& controlPixels) {
   return box.windowArea(controlPixels.adjusted(-kFocusMargin, -kFocusMargin, kFocusMargin, kFocusMargin));
@@ -29,52 +50,101 @@ QRect focusMarkArea(const Letterbox& box, const QRect& controlPixels) {
 ControlPainter::ControlPainter(QPainter& p, const Letterbox& box, qreal dpr, MovieFrame movieFrame)
     : p_(p), box_(box), dpr_(dpr), movieFrame_(std::move(movieFrame)) {}
 
-void ControlPainter::paintBackground(const QRegion& dirty, const PictureObject* background) {
-  const QRect picture = box_.pictureRect();
-  // What lies under everything is laid rectangle by rectangle, each clipped to itself: under a clip of many
-  // rectangles Qt fills span by span and hands a large fill to its pool threads, waking them for every picture;
-  // a single rectangle is copied here at once.
-  for (const QRect& r : dirty.subtracted(picture)) {
-    p_.setClipRect(r);
-    p_.fillRect(r, kBand);
+void ControlPainter::paint(const QRegion& dirty, const std::vector<QRect>& cover, const PictureObject* background,
+                           const Screen* screen) {
+  std::vector<Placed> placed;
+  if (screen) {
+    place(screen->windowlessLayer(), dirty, {}, nullptr, placed);
+    place(screen->windowedLayer(), dirty, {}, nullptr, placed);
   }
-  const QRegion shown = dirty.intersected(picture);
-  if (shown.isEmpty()) return;
-  // Only the part of the picture that holds what is drawn is kept (in device pixels, rounded outwards).
-  const QRect bounds = shown.boundingRect();
-  const QRect need =
-      QRectF(QPointF(bounds.topLeft() - picture.topLeft()) * dpr_, QSizeF(bounds.size()) * dpr_).toAlignedRect();
-  const PictureObject::Part part =
-      background ? background->part(picture.size() * dpr_, dpr_, need) : PictureObject::Part{};
-  for (const QRect& r : shown) {
+  // Each rectangle with what of the background shows in it.
+  std::vector<std::pair<QRect, std::vector<QRect>>> passes;
+  QRect under;
+  for (const QRect& r : joinedColumns(dirty)) {
+    std::vector<QRect> shows{r};
+    for (const QRect& c : cover)
+      if (c.intersects(r)) subtractRect(shows, c);
+    for (const QRect& u : shows) under |= u;
+    passes.emplace_back(r, std::move(shows));
+  }
+  const PictureObject::Part part = backgroundPart(under, background);
+  for (const auto& [r, shows] : passes) {
     p_.setClipRect(r);
-    if (part.image && !part.image->isNull()) {
-      const QRectF source(QPointF(r.topLeft() - picture.topLeft()) * dpr_ - QPointF(part.origin),
-                          QSizeF(r.size()) * dpr_);
-      p_.drawImage(QRectF(r), *part.image, source);
-    } else {
-      p_.fillRect(r, kButtonFace);
+    paintBackground(shows, part);
+    p_.setClipRect(box_.pictureRect(), Qt::IntersectClip);
+    for (const Placed& c : placed) {
+      if (!r.intersects(c.area)) continue;
+      if (c.clipped) {
+        p_.save();
+        p_.setClipRect(c.clip, Qt::IntersectClip);
+      }
+      paintControl(*c.control, c.r, c.w);
+      if (c.clipped) p_.restore();
     }
   }
 }
 
-void ControlPainter::paintLayer(const std::vector<Control*>& layer, const QRegion& dirty, QPoint origin) {
-  // Layers list their controls front to back: draw from the back.
+void ControlPainter::place(const std::vector<Control*>& layer, const QRegion& dirty, QPoint origin, const QRect* frame,
+                           std::vector<Placed>& placed) const {
+  const QRect bounds = dirty.boundingRect();
+  // Layers list their controls front to back: drawn from the back, a frame's controls after the frame.
   for (auto it = layer.rbegin(); it != layer.rend(); ++it) {
     const Control& c = **it;
     if (!c.Visible()) continue;
     const QRect r = QRect(origin.x() + px(c.Left()), origin.y() + px(c.Top()), px(c.Width()), px(c.Height()));
     const QRect w = box_.toWindow(r);
-    if (!dirty.intersects(box_.windowArea(r))) continue;
-    p_.save();
-    p_.setClipRect(w, Qt::IntersectClip);
-    paintControl(c, r, w);
+    const QRect area = box_.windowArea(r);
+    if (!bounds.intersects(area) || !dirty.intersects(area)) continue;
+    // Inside a frame, a control is clipped to the frame too; a picture that stays inside its control needs no clip.
+    const bool clipped = frame || !drawsInside(c, w);
+    const QRect clip = frame ? *frame & w : w;
+    if (clipped && clip.isEmpty()) continue;
+    placed.push_back({&c, r, w, area, clipped, clip});
     if (c.kind() == Kind::Frame) {
-      paintLayer(c.windowlessChildren, dirty, r.topLeft());
-      paintLayer(c.windowedChildren, dirty, r.topLeft());
+      place(c.windowlessChildren, dirty, r.topLeft(), &clip, placed);
+      place(c.windowedChildren, dirty, r.topLeft(), &clip, placed);
     }
-    p_.restore();
   }
+}
+
+PictureObject::Part ControlPainter::backgroundPart(const QRect& under, const PictureObject* background) const {
+  const QRect picture = box_.pictureRect();
+  const QRect bounds = under & picture;
+  if (!background || bounds.isEmpty()) return {};
+  // Only the part of the picture that holds what is drawn is kept (in device pixels, rounded outwards).
+  const QRect need =
+      QRectF(QPointF(bounds.topLeft() - picture.topLeft()) * dpr_, QSizeF(bounds.size()) * dpr_).toAlignedRect();
+  return background->part(picture.size() * dpr_, dpr_, need);
+}
+
+void ControlPainter::paintBackground(const std::vector<QRect>& area, const PictureObject::Part& part) {
+  const QRect picture = box_.pictureRect();
+  for (const QRect& r : area) {
+    for (const QRect& band : minus({r}, picture)) p_.fillRect(band, kBand);
+    const QRect shown = r & picture;
+    if (shown.isEmpty()) continue;
+    if (part.image && !part.image->isNull()) {
+      const QRectF source(QPointF(shown.topLeft() - picture.topLeft()) * dpr_ - QPointF(part.origin),
+                          QSizeF(shown.size()) * dpr_);
+      p_.drawImage(QRectF(shown), *part.image, source);
+    } else {
+      p_.fillRect(shown, kButtonFace);
+    }
+  }
+}
+
+// The window size a picture control draws its picture at: a stretched picture fills the control; any other keeps
+// its own size, scaled.
+QSize ControlPainter::pictureSize(const Control& c, const QRect& w) const {
+  return c.kind() == Kind::Image && c.stretch() ? w.size()
+                                                : box_.toWindow(QRect(QPoint(), c.picture()->pixelSize())).size();
+}
+
+bool ControlPainter::drawsInside(const Control& c, const QRect& w) const {
+  if (c.kind() != Kind::Image && c.kind() != Kind::PictureBox) return false;
+  if (!c.picture()) return true;
+  const QSize size = pictureSize(c, w);
+  return size.width() <= w.width() && size.height() <= w.height();
 }
 
 // Drawing on the picture's own grid, for what is drawn as vectors (text, lines) at any scale.
@@ -87,16 +157,15 @@ void ControlPainter::onPicture() {
 void ControlPainter::paintControl(const Control& c, const QRect& r, const QRect& w) {
   switch (c.kind()) {
     case Kind::Image:
-    case Kind::PictureBox:
-      if (c.kind() == Kind::PictureBox) p_.fillRect(w, kWindowBackground);
-      if (c.picture()) {
-        // A stretched picture fills the control; any other keeps its own size, scaled, from the top-left corner.
-        const QSize size = c.kind() == Kind::Image && c.stretch()
-                               ? w.size()
-                               : box_.toWindow(QRect(QPoint(), c.picture()->pixelSize())).size();
-        p_.drawImage(w.topLeft(), c.picture()->image(size * dpr_, dpr_));
-      }
+    case Kind::PictureBox: {
+      // The picture from the control's top-left corner.
+      const QImage* image = c.picture() ? &c.picture()->image(pictureSize(c, w) * dpr_, dpr_) : nullptr;
+      // A picture box is white where its picture leaves it (pictures are opaque).
+      if (c.kind() == Kind::PictureBox)
+        for (const QRect& f : minus({w}, opaqueImageArea(w.topLeft(), image))) p_.fillRect(f, kWindowBackground);
+      if (image) p_.drawImage(w.topLeft(), *image);
       break;
+    }
     case Kind::Label: {
       const auto& label = static_cast<const Label&>(c);
       onPicture();

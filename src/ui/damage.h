@@ -12,8 +12,9 @@ class Letterbox;
 // one picture for a batch of ticks, however many controls moved in it.
 class Damage {
  public:
-  // A window area to draw again.
-  void add(const QRect& windowArea) { rects_.push_back(windowArea); }
+  // A window area to draw again. A piece moving a few pixels a tick, several ticks to a picture, has places that
+  // share their columns and overlap: they are kept as one rectangle, which is exactly their union.
+  void add(const QRect& windowArea);
   // Something on the picture (pixels) moved or changed from `was` to `now`: both places are drawn again. A piece
   // moving down by a pixel overlaps where it was, and one rectangle covers both.
   void addMove(const Letterbox& box, const QRect& was, const QRect& now);
@@ -30,5 +31,12 @@ class Damage {
 // rectangle it has sent, and keeps it as long as the window: a rectangle over a quarter of the window (a screen-wide
 // change, a movie shown) makes it the whole window, which is sent from the window's picture itself.
 QRegion areaToSend(const QRegion& area, const QRect& window);
+
+// The rectangles of a region, joined again where they lie one on another with the same columns: a region cuts its
+// rectangles into bands of rows, so a piece that shares some rows with another comes in several pieces.
+std::vector<QRect> joinedColumns(const QRegion& region);
+
+// Takes `hole` out of a set of rectangles, cutting each it overlaps into the parts around it.
+void subtractRect(std::vector<QRect>& rects, const QRect& hole);
 
 }  // namespace ui

@@ -57,13 +57,16 @@ PictureObject::PictureObject(uint32_t handle, QString source, QString resource)
     : handle_(handle), source_(std::move(source)), resource_(std::move(resource)) {}
 
 QSize PictureObject::pixelSize() const {
+  if (pixelSizeKnown_) return pixelSize_;
   static QHash<QString, QSize> sizes;
   auto it = sizes.find(resource_);
   if (it == sizes.end()) {
     QImageReader reader(resourcePath(resource_, ".jpg"));
     it = sizes.insert(resource_, reader.size().isValid() ? reader.size() : QSize());
   }
-  return *it;
+  pixelSize_ = *it;
+  pixelSizeKnown_ = true;
+  return pixelSize_;
 }
 
 const QImage& PictureObject::image(QSize devicePixels, qreal devicePixelRatio) const {

@@ -38,7 +38,8 @@ class PictureObject {
   const QString& source() const { return source_; }
   const QString& resource() const { return resource_; }
 
-  // Natural size in pixels (read from the picture's header once per resource, without decoding it).
+  // Natural size in pixels (read from the picture's header once per resource, without decoding it, and kept by the
+  // object: a picture box asks for it at every paint).
   QSize pixelSize() const;
   // The picture drawn at exactly `devicePixels`, tagged with the screen's device-pixel ratio. The 1x and 2x
   // renderings compiled into the program serve every size up to twice the natural one (scaled down smoothly where
@@ -61,6 +62,8 @@ class PictureObject {
   mutable QImage part_;
   mutable QRect partRect_;  // where part_ lies in the whole picture, drawn at partSize_
   mutable QSize partSize_;
+  mutable QSize pixelSize_;
+  mutable bool pixelSizeKnown_ = false;
   uint32_t handle_;
   QString source_;
   QString resource_;

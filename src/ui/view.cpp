@@ -196,8 +196,8 @@ void ScreenView::controlChanged(const Control& c, const QRectF& before, bool geo
 
 void ScreenView::paintEvent(QPaintEvent* e) {
   QPainter p(this);
-  // Only the controls that touch what is being redrawn are drawn: the pieces' small rectangles are spread over the
-  // whole field, so their bounding rectangle would take in nearly everything.
+  // Only the controls that touch what is being redrawn are drawn, a rectangle of it at a time: the pieces' small
+  // rectangles are spread over the whole field, so their bounding rectangle would take in nearly everything.
   const QRegion& dirty = e->region();
   if (!background_ && screen_ && !screen_->definition().background.isEmpty())
     background_ = makePicture(screen_->program().pictureHandles(), screen_->name(), screen_->definition().background);
@@ -206,11 +206,9 @@ void ScreenView::paintEvent(QPaintEvent* e) {
     MovieSlot* m = movieOf(c);
     return m && m->player() ? &m->frame(w.size(), dpr, shelf_) : nullptr;
   });
-  painter.paintBackground(dirty.subtracted(moviesCover()), background_.get());
+  painter.paint(dirty, coverOfPicture(), background_.get(), screen_);
   if (screen_) {
     p.setClipRegion(dirty.intersected(pictureRect()));
-    painter.paintLayer(screen_->windowlessLayer(), dirty);
-    painter.paintLayer(screen_->windowedLayer(), dirty);
     if (const Control* c = screen_->focusMark()) painter.paintFocusMark(*c, dirty);
     paintCaption(p, dirty);
     if (const Panel* panel = screen_->panel())
@@ -232,12 +230,13 @@ void ScreenView::paintEvent(QPaintEvent* e) {
   }
 }
 
-// Where the movies shown cover the picture: their frames are opaque, so nothing under them needs drawing.
-QRegion ScreenView::moviesCover() const {
-  QRegion cover;
+// Where shown movies (their frames are opaque) and picture boxes cover the picture: nothing under them is drawn.
+std::vector<QRect> ScreenView::coverOfPicture() const {
+  std::vector<QRect> cover;
+  if (screen_) addOpaqueAreas(screen_->windowedLayer(), box_, cover);
   for (const auto& m : movies_)
-    if (m->player() && m->control().shown()) cover += toWindow(pixelRect(m->control()));
-  return cover.intersected(pictureRect());
+    if (m->player() && m->control().shown()) cover.push_back(toWindow(pixelRect(m->control())) & pictureRect());
+  return cover;
 }
 
 void ScreenView::keyFocusChanged(const Control* was, const Control* now) {

@@ -95,7 +95,7 @@ class ScreenView : public QWidget {
   // The clock the views were given, or one of the window's own.
   std::function<qint64()> windowsClock(WidgetViews* views);
   MovieSlot* movieOf(const Control& c) const;
-  QRegion moviesCover() const;
+  std::vector<QRect> coverOfPicture() const;
   void loadMovie(AnimationPlayer& player, const QString& url);
   void advanceMovie(MovieSlot& m);
   // Shows what a movie changed in its window box.

@@ -1,17 +1,23 @@
-// One movement tick with all 21 slots in play, and one clock tick, with and without a window to repaint.
+// One movement tick with all 21 slots in play, and one clock tick, with and without a window to repaint; and one
+// beat of the game as a window shows it (four ticks and the picture of what they moved), in a window and full screen
+// on a 1920 x 1080 screen.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTemporaryFile>
 
 #include "game/frmOyun.h"
+#include "screens/art.h"
+#include "support/painting.h"
 #include "support/test_program.h"
 #include "ui/view.h"
 
 namespace {
 
 struct Setup : testing_support::TestProgram {
-  explicit Setup(bool windows) : TestProgram(windows ? &views : nullptr) {
+  explicit Setup(bool windows, bool fullScreen = false) : TestProgram(windows ? &views : nullptr) {
+    views.setFullScreen(fullScreen);
     show("frmOyun");
     auto& g = game();
     g.get<ui::Timer>("tmrHareket").setEnabled(false);
@@ -60,6 +66,37 @@ void ClockTick(benchmark::State& state) {
 }
 BENCHMARK(ClockTick);
 
+void BeatPainted(benchmark::State& state) {
+  Setup s(true, state.range(0) != 0);
+  s.game().view()->setMoviesRunning(false);
+  testing_support::settle();
+  int n = 0;
+  for (auto _ : state) {
+    for (int tick = 0; tick < 4; ++tick) s.program->event([&] { s.game().tmrHareket_Timer(); });
+    testing_support::settle();
+    if (++n == 12) {  // keep the pieces above the child
+      state.PauseTiming();
+      s.rewind();
+      testing_support::settle();
+      n = 0;
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BeatPainted)->Arg(0)->Arg(1)->ArgName("fullScreen");
+
 }  // namespace
 
-TARVELO_GUI_MAIN(QApplication, benchmark::Initialize(&argc, argv); benchmark::RunSpecifiedBenchmarks(); return 0)
+int main(int argc, char** argv) {
+  // The offscreen platform with a screen of a classroom's monitor, for full screen.
+  QTemporaryFile config;
+  if (!config.open()) return 1;
+  config.write(R"({"screens": [{"name": "monitor", "width": 1920, "height": 1080}]})");
+  config.flush();
+  qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+  QApplication app(argc, argv);
+  screens::installArt();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

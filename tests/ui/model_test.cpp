@@ -146,6 +146,10 @@ TEST_F(Painting, MovingOneControlRepaintsOnlyWhereItWasAndIs) {
   slot.setTop(1515);  // one pixel down
   settle();
   EXPECT_EQ(spy.painted, QRegion(200, 100, 30, 25) + QRegion(200, 101, 30, 25));
+  // The tin (25 x 23) in its box, white where the tin leaves it.
+  const QImage shot = game.view()->grab().toImage();
+  EXPECT_NE(shot.pixelColor(212, 112), QColor(Qt::white));
+  for (const QPoint& white : {QPoint(228, 110), QPoint(212, 125)}) EXPECT_EQ(shot.pixelColor(white), QColor(Qt::white));
 
   spy.painted = {};
   game.get<ui::Label>("Label1").setCaption("-120");
