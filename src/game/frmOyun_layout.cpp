@@ -77,7 +77,9 @@ ScreenDef build() {
                         .top = 5040,
                         .width = 1335,
                         .height = 1335,
-                        .tabIndex = 1});
+                        .tabIndex = 1,
+                        // Standing and walking, each way: every arrow key loads one of them.
+                        .movies = {"\\kc_sol_dur.swf", "\\kc_sol.swf", "\\kc_sag.swf", "\\kc_sag_dur.swf"}});
   s.controls.push_back({.kind = Kind::PictureBox,
                         .name = "imgCop",
                         .index = 0,

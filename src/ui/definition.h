@@ -29,7 +29,10 @@ struct ControlDef {
   bool enabled = true;  // timer
   MousePointer pointer = MousePointer::Default;
   std::vector<QString> listPictures{};  // image list: picture 1..n
-  std::vector<ControlDef> children{};   // frame contents, in stored order
+  // Animation player: the movies (files in the program's folder, as the code names them: "\\kc_sol.swf") that the
+  // screen's code may load into it, read when its window opens rather than at the first load of each.
+  std::vector<QString> movies{};
+  std::vector<ControlDef> children{};  // frame contents, in stored order
 };
 
 struct ScreenDef {

@@ -67,6 +67,7 @@ ScreenView::ScreenView(Screen& screen, WidgetViews* views)
     } else if (c->kind() == Kind::AnimationPlayer) {
       auto* player = static_cast<AnimationPlayer*>(c);
       player->onMovie = [this, player](const QString& url) { loadMovie(*player, url); };
+      for (const QString& name : c->definition().movies) shelf_.movie(screen.program().path(name));
     }
   }
   scheduleWake();

@@ -57,8 +57,8 @@ struct HeldArrow : testing::Test {
     send(key, repeated);
     settle();
   }
-  void send(int key, bool repeated) {
-    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeated);
+  void send(int key, bool repeated, QEvent::Type type = QEvent::KeyPress) {
+    QKeyEvent e(type, key, Qt::NoModifier, QString(), repeated);
     QApplication::sendEvent(&view(), &e);
   }
   // What the window shows in the child's box (of it, what lies inside the window).
@@ -110,6 +110,30 @@ TEST_F(HeldArrow, EachRepeatRestartsTheWalkOnItsFirstFrameAndStepsOnce) {
     ASSERT_EQ(shown, walkStart.copy(QRect(QPoint(), shown.size())));
   }
   EXPECT_GE(child().Left(), limit) << "the child reached the edge";
+}
+
+// The child's four movies are read when the game's window opens: gone from the folder at once, they still show
+// at every arrow pressed and let go, so no key reads a file.
+TEST_F(HeldArrow, TheChildsMoviesAreReadWhenTheWindowOpens) {
+  const QDir dir(folder.path());
+  for (const QString& name : dir.entryList({QStringLiteral("kc_*.swf")}))
+    ASSERT_TRUE(QFile::remove(dir.filePath(name)));
+  const struct {
+    int key;
+    QEvent::Type type;
+    const char* shows;
+  } steps[] = {{Qt::Key_Right, QEvent::KeyPress, "kc_sag.swf"},
+               {Qt::Key_Right, QEvent::KeyRelease, "kc_sag_dur.swf"},
+               {Qt::Key_Left, QEvent::KeyPress, "kc_sol.swf"},
+               {Qt::Key_Left, QEvent::KeyRelease, "kc_sol_dur.swf"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.shows);
+    const QImage first = firstFrame(QString::fromLatin1(step.shows));
+    send(step.key, false, step.type);
+    settle();
+    ASSERT_TRUE(child().movie().endsWith(QString::fromLatin1(step.shows)));
+    EXPECT_EQ(shownChild(), first);
+  }
 }
 
 // A key while nothing moves is shown at once; a key between two beats of the falling pieces' clock is shown by the
