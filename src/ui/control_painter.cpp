@@ -120,7 +120,8 @@ PictureObject::Part ControlPainter::backgroundPart(const QRect& under, const Pic
 void ControlPainter::paintBackground(const std::vector<QRect>& area, const PictureObject::Part& part) {
   const QRect picture = box_.pictureRect();
   for (const QRect& r : area) {
-    for (const QRect& band : minus({r}, picture)) p_.fillRect(band, kBand);
+    if (!picture.contains(r))
+      for (const QRect& band : minus({r}, picture)) p_.fillRect(band, kBand);
     const QRect shown = r & picture;
     if (shown.isEmpty()) continue;
     if (part.image && !part.image->isNull()) {

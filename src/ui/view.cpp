@@ -208,8 +208,7 @@ void ScreenView::paintEvent(QPaintEvent* e) {
     return m && m->player() ? &m->frame(w.size(), dpr, shelf_) : nullptr;
   });
   painter.paint(dirty, coverOfPicture(), background_.get(), screen_);
-  if (screen_) {
-    p.setClipRegion(dirty.intersected(pictureRect()));
+  if (screen_) {  // each sets its own clip
     if (const Control* c = screen_->focusMark()) painter.paintFocusMark(*c, dirty);
     paintCaption(p, dirty);
     if (const Panel* panel = screen_->panel())
